@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "context/context_state.h"
 #include "fuzz_support.h"
-#include "grammar/byte_code.h"
-#include "grammar/grammar_image.h"
+#include "image/byte_code.h"
+#include "image/grammar_image.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/lexora_api.h"
 

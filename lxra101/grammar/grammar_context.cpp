@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "context/context_state.h"
 #include "core/text_buffer.h"
-#include "grammar/byte_code.h"
-#include "grammar/context_state.h"
+#include "image/byte_code.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
+#include "context/context_state.h"
 #include "lxra101/lx_error.h"
 #include "support/posted_errors.h"
 

@@ -1,7 +1,7 @@
 // Grammar images: written by the builder, loaded from files and from memory, and
 // refused with the documented errors when they are damaged.
 
-#include "grammar/grammar_image.h"
+#include "image/grammar_image.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "context/context_state.h"
 #include "core/little_endian.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/lexora_api.h"

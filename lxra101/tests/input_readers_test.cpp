@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
 #include "lxra101/lexora_api.h"
 #include "scan/input_reader.h"
 #include "scratch_folder.h"

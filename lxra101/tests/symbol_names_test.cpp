@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/grammar_builder.h"
 #include "core/little_endian.h"
-#include "grammar/grammar_builder.h"
 #include "support/posted_errors.h"
 #include "support/sample_grammar.h"
 

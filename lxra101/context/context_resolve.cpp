@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "context/context_search.h"
 #include "core/text_buffer.h"
-#include "grammar/context_search.h"
 #include "lxra101/context.h"
 
 namespace lxra {

@@ -1,11 +1,11 @@
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "context/context_state.h"
 #include "core/little_endian.h"
-#include "grammar/context_state.h"
 
 namespace lxra {
 
@@ -461,7 +461,7 @@ bool GrammarBuilder::WriteFile(const std::string& path) const
 
 GrammarImage GrammarBuilder::Model() const
 {
-    return ImageOf(*context_);
+    return ImageOf(context_->GetState());
 }
 
 }  // namespace lxra

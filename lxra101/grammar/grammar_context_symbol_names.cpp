@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/text_buffer.h"
-#include "grammar/byte_code.h"
+#include "image/byte_code.h"
 #include "lxra101/grammar_context.h"
 
 namespace {
