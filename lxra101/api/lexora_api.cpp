@@ -4,8 +4,8 @@
 
 #include "core/buffer_stream.h"
 #include "core/file_stream.h"
+#include "grammar/grammar_loading.h"
 #include "lxra101/file_helpers.h"
-#include "lxra101/grammar_imp.h"
 
 // The error manager is allocated without throwing: no exception may reach the host.
 // Should it be missing, the lists behave as empty and nothing can be posted.
@@ -79,14 +79,21 @@ LXGrammar* LexoraAPI::LoadGrammar(const char* path)
 {
     ClearErrors();
     ClearWarnings();
-    return GrammarImp::LoadGrammar(path, this);
+    return lxra::LoadGrammarFile(path, this);
 }
 
 LXGrammar* LexoraAPI::LoadGrammarFromBuffer(const char* data)
 {
     ClearErrors();
     ClearWarnings();
-    return GrammarImp::LoadGrammarFromBuffer(data, this);
+    return lxra::LoadGrammarImage(data, this);
+}
+
+LXGrammar* LexoraAPI::LoadGrammarFromBuffer(const char* data, long size)
+{
+    ClearErrors();
+    ClearWarnings();
+    return lxra::LoadGrammarImage(data, size, this);
 }
 
 void LexoraAPI::UnloadGrammar(LXGrammar* grammar)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "context/context_internal.h"
 #include "context/context_search.h"
 #include "context/context_state.h"
 #include "lxra101/lx_error.h"
@@ -34,11 +35,6 @@ Context::Context() : state_(std::make_unique<State>())
 
 Context::~Context() = default;
 
-LXError* Context::Post(long code) const
-{
-    return errorManager_ != nullptr ? errorManager_->ThrowError(code) : nullptr;
-}
-
 void Context::ResetContext()
 {
     State& s = *state_;
@@ -50,7 +46,7 @@ void Context::ResetContext()
     try {
         s.names.emplace_back("<NULL>");
     } catch (const std::bad_alloc&) {
-        Post(kErrorMemory);
+        lxra::PostError(*this, kErrorMemory);
     }
     s.contexts[0] = lxra::ContextEntry{};
     s.contextCount = 1;
@@ -66,12 +62,12 @@ long Context::CreateContext(long nameId, long parent, long kind)
 {
     State& s = *state_;
     if (s.contextCount >= lxra::kMaxContexts) {
-        Post(kErrorTooManyContexts);
+        lxra::PostError(*this, kErrorTooManyContexts);
         return 0;
     }
     // A parent created later would let parent chains loop.
     if (!IsContext(s, parent) || !IsNameId(s, nameId) || !IsNameId(s, kind)) {
-        Post(kErrorInternal);
+        lxra::PostError(*this, kErrorInternal);
         return 0;
     }
     const long ctx = s.contextCount++;
@@ -101,22 +97,22 @@ void Context::SetParentContext(long ctx, long* path, long n)
         return;
     }
     if (n > lxra::kMaxPathLength) {
-        Post(kErrorPathTooLong);
+        lxra::PostError(*this, kErrorPathTooLong);
         return;
     }
     if (!std::all_of(path, path + n, [&](long id) { return IsNameId(s, id); })) {
-        Post(kErrorInternal);
+        lxra::PostError(*this, kErrorInternal);
         return;
     }
     lxra::ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
     if (entry.parentRecord != 0 &&
         s.records[static_cast<size_t>(entry.parentRecord)].pathCount >= lxra::kMaxParentPaths) {
-        Post(kErrorTooManyPaths);
+        lxra::PostError(*this, kErrorTooManyPaths);
         return;
     }
     if (entry.parentRecord == 0) {
         if (s.nextRecord > lxra::kMaxParentRecords) {
-            Post(kErrorTooManyParentRecords);
+            lxra::PostError(*this, kErrorTooManyParentRecords);
             return;
         }
         entry.parentRecord = static_cast<int32_t>(s.nextRecord++);
@@ -151,7 +147,7 @@ long Context::GetNameID(const char* name)
     try {
         state_->names.emplace_back(name);
     } catch (const std::bad_alloc&) {
-        Post(kErrorMemory);
+        lxra::PostError(*this, kErrorMemory);
         return 0;
     }
     return static_cast<long>(state_->names.size()) - 1;
@@ -213,14 +209,14 @@ long Context::CheckByteCodesAllocation(long n)
     std::vector<char>& code = state_->code;
     const long size = lxra::GrownByteCodeStorage(static_cast<long>(code.size()), n);
     if (size == 0) {
-        Post(kErrorMemory);
+        lxra::PostError(*this, kErrorMemory);
         return 0;
     }
     if (size != static_cast<long>(code.size())) {
         try {
             code.resize(static_cast<size_t>(size));
         } catch (const std::bad_alloc&) {
-            Post(kErrorMemory);
+            lxra::PostError(*this, kErrorMemory);
             return 0;
         }
     }
@@ -237,40 +233,54 @@ LXErrorManager* Context::GetErrorManager() const
     return errorManager_;
 }
 
-long Context::GetNumContexts() const
+namespace lxra {
+
+LXError* PostError(const Context& context, long code)
 {
-    return state_->contextCount;
+    LXErrorManager* errors = context.GetErrorManager();
+    return errors != nullptr ? errors->ThrowError(code) : nullptr;
 }
 
-long Context::GetNumNames() const
+long GetNumContexts(const Context& context)
 {
-    return static_cast<long>(state_->names.size());
+    return context.GetState().contextCount;
 }
 
-long Context::GetContextKind(long ctx) const
+long GetNumNames(const Context& context)
 {
-    return IsContext(*state_, ctx) ? state_->contexts[static_cast<size_t>(ctx)].kind : 0;
+    return static_cast<long>(context.GetState().names.size());
 }
 
-const char* Context::GetByteCode() const
+long GetContextKind(const Context& context, long ctx)
 {
-    return state_->code.data();
+    const Context::State& s = context.GetState();
+    return IsContext(s, ctx) ? s.contexts[static_cast<size_t>(ctx)].kind : 0;
 }
 
-long Context::GetByteCodeLength() const
+const char* GetByteCode(const Context& context)
 {
-    return state_->codeLength;
+    return context.GetState().code.data();
 }
 
-long Context::AppendByteCode(const char* bytes, long n)
+long GetByteCodeLength(const Context& context)
 {
-    State& s = *state_;
+    return context.GetState().codeLength;
+}
+
+ByteCodeView ByteCodeOf(const Context& context)
+{
+    return ByteCodeView(GetByteCode(context), GetByteCodeLength(context));
+}
+
+long AppendByteCode(Context& context, const char* bytes, long n)
+{
+    Context::State& s = context.GetState();
     if (bytes == nullptr || n < 0) {
         return 0;
     }
     // Offset 0 means "none": it is never handed out for appended bytes.
     const long start = std::max(s.codeLength, 1L);
-    if (CheckByteCodesAllocation(start + n) == 0) {
+    if (context.CheckByteCodesAllocation(start + n) == 0) {
         return 0;
     }
     if (s.codeLength == 0) {
@@ -281,34 +291,37 @@ long Context::AppendByteCode(const char* bytes, long n)
     return start;
 }
 
-void Context::SetByteCodeLength(long length)
+void SetByteCodeLength(Context& context, long length)
 {
-    if (length >= 0 && length < state_->codeLength) {
-        state_->codeLength = length;
+    Context::State& s = context.GetState();
+    if (length >= 0 && length < s.codeLength) {
+        s.codeLength = length;
     }
 }
 
-long Context::GetDefaultStartSymbol() const
+long GetDefaultStartSymbol(const Context& context)
 {
-    const State& s = *state_;
+    const Context::State& s = context.GetState();
     if (s.header.startSymbol != 0 && IsContext(s, s.header.startSymbol)) {
         return s.header.startSymbol;
     }
-    const long grammarKind = lxra::FindName(s, "grammar");
-    const long symbolKind = lxra::FindName(s, "symbol");
+    const long grammarKind = FindName(s, "grammar");
+    const long symbolKind = FindName(s, "symbol");
     long grammar = 1;
     for (long ctx = s.contextCount - 1; grammarKind != 0 && ctx >= 2; --ctx) {
-        const lxra::ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
+        const ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
         if (entry.parent == 1 && entry.kind == grammarKind) {
             grammar = ctx;
             break;
         }
     }
     for (long ctx = 1; symbolKind != 0 && ctx < s.contextCount; ++ctx) {
-        const lxra::ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
+        const ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
         if (entry.parent == grammar && entry.kind == symbolKind) {
             return ctx;
         }
     }
     return 0;
 }
+
+}  // namespace lxra

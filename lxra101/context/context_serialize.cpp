@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "context/context_internal.h"
 #include "context/context_state.h"
 #include "image/grammar_image.h"
 #include "lxra101/context.h"
@@ -35,10 +36,10 @@ int ReadInto(Context& context, lxra::ImageSource& source)
             context.GetState() = std::move(*fresh);
             return 1;
         case lxra::ImageStatus::kInvalid:
-            context.Post(kErrorInvalidGrammar);
+            lxra::PostError(context, kErrorInvalidGrammar);
             return 0;
         case lxra::ImageStatus::kNoMemory:
-            context.Post(kErrorMemory);
+            lxra::PostError(context, kErrorMemory);
             return 0;
     }
     return 0;
@@ -57,7 +58,7 @@ int Context::Serialize(const char* path, int write)
             const long size = static_cast<long>(image.size());
             return WriteBufferToFile(path, image.data(), size) == size ? 1 : 0;
         } catch (const std::bad_alloc&) {
-            Post(kErrorMemory);
+            lxra::PostError(*this, kErrorMemory);
             return 0;
         }
     }
@@ -77,19 +78,19 @@ int Context::SerializeFromBuffer(const char* data)
     // Only images in memory must carry the marker; it is all that tells them from
     // other bytes before their counts are believed.
     if (!lxra::HasGrammarMarker(data, lxra::ImageSource::kUnknownSize)) {
-        Post(kErrorInvalidGrammar);
+        lxra::PostError(*this, kErrorInvalidGrammar);
         return 0;
     }
     lxra::MemoryImageSource source(data, lxra::ImageSource::kUnknownSize);
     return ReadInto(*this, source);
 }
 
-int Context::ReadImage(const char* data, long size)
+int lxra::ReadImage(Context& context, const char* data, long size)
 {
     if (data == nullptr || size < 0) {
-        Post(kErrorInvalidGrammar);
+        PostError(context, kErrorInvalidGrammar);
         return 0;
     }
-    lxra::MemoryImageSource source(data, static_cast<size_t>(size));
-    return ReadInto(*this, source);
+    MemoryImageSource source(data, static_cast<size_t>(size));
+    return ReadInto(context, source);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "context/context_internal.h"
 #include "core/text_buffer.h"
 #include "lxra101/lexora_api.h"
 
@@ -41,7 +42,7 @@ GrammarImp::~GrammarImp()
 
 const char* GrammarImp::GetDefStartSymbolName(char* buf, long size)
 {
-    const long symbol = context_->GetDefaultStartSymbol();
+    const long symbol = lxra::GetDefaultStartSymbol(*context_);
     return symbol != 0 ? context_->BuildQualifiedName(symbol, 1, buf, size) : lxra::CopyTruncated(buf, size, "");
 }
 

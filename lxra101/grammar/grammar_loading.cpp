@@ -2,14 +2,16 @@
 // with or without its size. Every load reads the image into a fresh GrammarContext,
 // sorts it, checks the version and hands out a GrammarImp over it.
 
+#include "grammar/grammar_loading.h"
+
 #include <memory>
 #include <string_view>
 
+#include "context/context_internal.h"
 #include "context/context_state.h"
 #include "core/ascii_case.h"
 #include "image/grammar_image.h"
 #include "lxra101/grammar_imp.h"
-#include "lxra101/lexora_api.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ LXGrammar* Finish(ContextHolder context, LexoraAPI* api)
 
 }  // namespace
 
-LXGrammar* GrammarImp::LoadGrammar(const char* path, LexoraAPI* api)
+LXGrammar* lxra::LoadGrammarFile(const char* path, LexoraAPI* api)
 {
     const char* shown = path != nullptr ? path : "";
     if (!HasGrammarExtension(shown)) {
@@ -94,7 +96,7 @@ LXGrammar* GrammarImp::LoadGrammar(const char* path, LexoraAPI* api)
     return Finish(std::move(context), api);
 }
 
-LXGrammar* GrammarImp::LoadGrammarFromBuffer(const char* data, LexoraAPI* api)
+LXGrammar* lxra::LoadGrammarImage(const char* data, LexoraAPI* api)
 {
     ContextHolder context = NewContext(api);
     if (context == nullptr || context->SerializeFromBuffer(data) == 0) {
@@ -104,15 +106,15 @@ LXGrammar* GrammarImp::LoadGrammarFromBuffer(const char* data, LexoraAPI* api)
     return Finish(std::move(context), api);
 }
 
-LXGrammar* GrammarImp::LoadGrammarFromImage(const char* data, size_t size, LexoraAPI* api)
+LXGrammar* lxra::LoadGrammarImage(const char* data, long size, LexoraAPI* api)
 {
-    if (!lxra::HasGrammarMarker(data, size)) {
+    if (size < 0 || !lxra::HasGrammarMarker(data, static_cast<size_t>(size))) {
         Post(api, kErrorInvalidGrammar);
         Post(api, kErrorOpeningGrammar);
         return nullptr;
     }
     ContextHolder context = NewContext(api);
-    if (context == nullptr || context->ReadImage(data, static_cast<long>(size)) == 0) {
+    if (context == nullptr || lxra::ReadImage(*context, data, size) == 0) {
         Post(api, kErrorOpeningGrammar);
         return nullptr;
     }

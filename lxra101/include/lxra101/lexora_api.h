@@ -36,6 +36,9 @@ public:
     LXGrammar* LoadGrammar(const char* path);
     // The same image in memory; it must hold every byte its counts say.
     LXGrammar* LoadGrammarFromBuffer(const char* data);
+    // The same for an image of size bytes, every count checked against that size: the
+    // way in for an image whose size is known (an addition to the published members).
+    LXGrammar* LoadGrammarFromBuffer(const char* data, long size);
     // Deletes a grammar; null is ignored.
     void UnloadGrammar(LXGrammar* grammar);
 
