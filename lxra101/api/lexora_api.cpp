@@ -6,6 +6,9 @@
 #include "core/file_stream.h"
 #include "grammar/grammar_loading.h"
 #include "lxra101/file_helpers.h"
+#include "lxra101/grammar_imp.h"
+#include "lxra101/parse_tree_imp.h"
+#include "tree/tree_errors.h"
 
 // The error manager is allocated without throwing: no exception may reach the host.
 // Should it be missing, the lists behave as empty and nothing can be posted.
@@ -127,4 +130,31 @@ LXInputStream* LexoraAPI::OpenBufferStream(const char* text, long length)
 void LexoraAPI::CloseStream(LXInputStream* stream)
 {
     delete stream;
+}
+
+void LexoraAPI::DeleteParseTree(LXParseTree* tree)
+{
+    delete tree;
+}
+
+void LexoraAPI::PostTreeErrors(LXParseTree* tree, LXGrammar* grammar)
+{
+    // Error nodes are recognised by the grammar's instructions; only the runtime's own
+    // trees and grammars carry them.
+    auto* treeImp = dynamic_cast<ParseTreeImp*>(tree);
+    auto* grammarImp = dynamic_cast<GrammarImp*>(grammar);
+    if (treeImp == nullptr || grammarImp == nullptr || errorManager_ == nullptr) {
+        return;
+    }
+    lxra::PostTreeErrors(treeImp->Store(), *grammarImp->GetContext(), *errorManager_);
+}
+
+LXParseTree* LexoraAPI::LoadTreeFromCache(const char*, LXGrammar*, LXInputStream*)
+{
+    return nullptr;
+}
+
+int LexoraAPI::SaveTreeToCache(LXParseTree*, const char*)
+{
+    return 0;
 }

@@ -49,6 +49,8 @@ constexpr bool kAddsRegistrations = requires(T* c)
     c->AddExternalSymbol(0, nullptr);
 };
 template <typename T>
+constexpr bool kCountsNodes = requires(T* t) { t->GetNumNodes(); };
+template <typename T>
 constexpr bool kClearsErrors = requires(T* m)
 {
     m->ClearErrors();
@@ -65,6 +67,8 @@ TEST(HostInterface, InternalOperationsCannotBeNamed)
     EXPECT_FALSE(kCallsRegisterExternalSymbol<GrammarImp>);
     EXPECT_FALSE(kDeletes<GrammarImp>);
     EXPECT_FALSE(kLoadsThroughStatics<GrammarImp>);
+    EXPECT_FALSE(kCountsNodes<ParseTreeImp>);
+    EXPECT_FALSE(kDeletes<ParseTreeImp>);
     EXPECT_FALSE(kCountsContexts<Context>);
     EXPECT_FALSE(kReadsByteCode<GrammarContext>);
     EXPECT_FALSE(kAddsRegistrations<GrammarContext>);
@@ -76,6 +80,8 @@ TEST(HostInterface, InternalOperationsCannotBeNamed)
     EXPECT_TRUE(kCallsSymbolID<LXGrammar>);
     EXPECT_TRUE(kCallsRegisterExternalSymbol<LXGrammar>);
     EXPECT_TRUE(kDeletes<LXGrammar>);
+    EXPECT_TRUE(kCountsNodes<LXParseTree>);
+    EXPECT_TRUE(kDeletes<LXParseTree>);
     EXPECT_TRUE(kClearsErrors<LexoraAPI>);
     EXPECT_TRUE(kWalksErrors<LexoraAPI>);
 }
