@@ -19,11 +19,15 @@ inline void Check(bool ok, const char* rule)
     }
 }
 
-// A file of this process under /tmp, created once; suffix is kept at the end of its name.
+// A file of this process, created once (the suffix of the first call is kept at the end
+// of its name; a fuzz target needing more files names them after it). It lives
+// in memory (/dev/shm) where there is such a folder: a disk file rewritten on every run
+// is flushed on every close, which would make the run wait for the disk.
 inline const std::string& ScratchFile(const char* suffix = "")
 {
     static const std::string path = [suffix] {
-        std::string pattern = std::string("/tmp/lxra101-fuzz-XXXXXX") + suffix;
+        const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::string pattern = std::string(folder) + "/lxra101-fuzz-XXXXXX" + suffix;
         const int fd = mkstemps(pattern.data(), static_cast<int>(std::string(suffix).size()));
         if (fd < 0) {
             std::abort();
