@@ -79,6 +79,17 @@ bool NodeArray::Append(const NodeEntry& entry)
     return true;
 }
 
+void NodeArray::ShrinkToFit()
+{
+    if (size_ == 0 || size_ == capacity_) {
+        return;
+    }
+    if (auto* fitted = static_cast<NodeEntry*>(std::realloc(data_, static_cast<size_t>(size_) * sizeof(NodeEntry)))) {
+        data_ = fitted;
+        capacity_ = size_;
+    }
+}
+
 void NodeArray::Erase(long i)
 {
     std::memmove(data_ + i, data_ + i + 1, static_cast<size_t>(size_ - i - 1) * sizeof(NodeEntry));
@@ -235,6 +246,7 @@ void TreeStore::LinkSiblings()
         nodes[previous].nextSibling = static_cast<int32_t>(j);
     }
     contents_.linked = true;
+    nodes.ShrinkToFit();
 }
 
 const std::string* TreeStore::String(long id) const

@@ -57,6 +57,8 @@ public:
     void Truncate(long n) { size_ = n; }
     // Takes record i out; the records after it move down one place.
     void Erase(long i);
+    // Gives back the room beyond the records (kept when memory cannot be had).
+    void ShrinkToFit();
 
     long Size() const { return size_; }
     long Capacity() const { return capacity_; }
@@ -114,7 +116,8 @@ public:
     // Takes one node out (collapsing it into its child): its children go to its parent,
     // later nodes move down one index. Nothing once linked.
     void RemoveNode(long node);
-    // Sets every node's next sibling, once.
+    // Sets every node's next sibling, once. A linked tree no longer grows: its node array
+    // is cut to the nodes it holds.
     void LinkSiblings();
 
     // Reading. Node indexes given to these are real nodes (1 .. Count() - 1) unless said.
