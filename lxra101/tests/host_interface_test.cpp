@@ -49,7 +49,10 @@ constexpr bool kAddsRegistrations = requires(T* c)
     c->AddExternalSymbol(0, nullptr);
 };
 template <typename T>
-constexpr bool kCountsNodes = requires(T* t) { t->GetNumNodes(); };
+constexpr bool kCountsNodes = requires(T* t)
+{
+    t->GetNumNodes();
+};
 template <typename T>
 constexpr bool kClearsErrors = requires(T* m)
 {

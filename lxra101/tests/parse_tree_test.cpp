@@ -20,25 +20,11 @@ namespace {
 
 using lxra::kAttributeNode;
 using lxra::kContextNode;
-using lxra::testing::BuildDeclarationTree;
-using lxra::testing::DeclarationGrammar;
-using lxra::testing::kDeclarations;
 using lxra::testing::NewTree;
 using lxra::testing::TreeHolder;
 
-class DeclarationTree : public ::testing::Test {
+class DeclarationTree : public lxra::testing::DeclarationTreeTest {
 protected:
-    void SetUp() override
-    {
-        grammar_ = g_.Load(api_);
-        ASSERT_NE(grammar_, nullptr);
-        stream_ = api_.OpenBufferStream(kDeclarations, 0);
-        tree_ = NewTree();
-        BuildDeclarationTree(*tree_, g_, grammar_.get(), stream_);
-    }
-    void TearDown() override { api_.CloseStream(stream_); }
-
-    LXParseTree& tree() { return *tree_; }
     std::string Label(long node, long size = 64)
     {
         std::vector<char> buf(static_cast<size_t>(size));
@@ -49,12 +35,6 @@ protected:
         std::vector<char> buf(static_cast<size_t>(size));
         return tree().GetValue(node, buf.data(), size);
     }
-
-    LexoraAPI api_;
-    DeclarationGrammar g_;
-    std::unique_ptr<LXGrammar> grammar_;
-    LXInputStream* stream_ = nullptr;
-    TreeHolder tree_;
 };
 
 TEST(ParseTree, AFreshTreeHasNoNodes)

@@ -13,25 +13,11 @@
 
 namespace {
 
-using lxra::testing::BuildDeclarationTree;
-using lxra::testing::DeclarationGrammar;
-using lxra::testing::kDeclarations;
 using lxra::testing::NewTree;
 using lxra::testing::TreeHolder;
 
-class TreeSearch : public ::testing::Test {
+class TreeSearch : public lxra::testing::DeclarationTreeTest {
 protected:
-    void SetUp() override
-    {
-        grammar_ = g_.Load(api_);
-        ASSERT_NE(grammar_, nullptr);
-        stream_ = api_.OpenBufferStream(kDeclarations, 0);
-        tree_ = NewTree();
-        BuildDeclarationTree(*tree_, g_, grammar_.get(), stream_);
-    }
-    void TearDown() override { api_.CloseStream(stream_); }
-
-    LXParseTree& tree() { return *tree_; }
     // Every result of path from start, through Find and FindNext.
     std::vector<long> Results(const char* path, long start = 0)
     {
@@ -44,12 +30,6 @@ protected:
         EXPECT_EQ(pos, 0) << "exhausted";
         return results;
     }
-
-    LexoraAPI api_;
-    DeclarationGrammar g_;
-    std::unique_ptr<LXGrammar> grammar_;
-    LXInputStream* stream_ = nullptr;
-    TreeHolder tree_;
 };
 
 TEST_F(TreeSearch, PathsFindTheirNodesInOrder)

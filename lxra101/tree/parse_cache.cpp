@@ -270,17 +270,27 @@ int LoadParseCache(const char* cachePath, ParseCacheHolder& holder, LXErrorManag
         return 0;  // saved without a grammar: nothing to take up
     }
 
-    std::string grammarPath;
-    if (!ReadPath(file.get(), size, h.grammarOffset, h.grammarLength, grammarPath)) {
-        return fail.Fail(kErrorInvalidCache);
-    }
-    if (StoredTime(grammarPath.c_str()) > h.grammarTime) {
-        if (LXError* error = fail.Post(kErrorGrammarModified)) {
-            error->SetStrDetail("GRAMMAR", grammarPath.c_str());
+    // A file the cache refers to: its stored path must fit the file (1614), and the file
+    // must not have changed since the cache was written (changedCode, detail naming it).
+    const auto referencedFile = [&](int32_t offset, int32_t length, uint32_t storedTime, long changedCode,
+                                    const char* detail, std::string& path) {
+        if (!ReadPath(file.get(), size, offset, length, path)) {
+            fail.Post(kErrorInvalidCache);
+            return false;
         }
-        return 0;
-    }
-    if (!holder.SetGrammarFile(grammarPath.c_str())) {
+        if (StoredTime(path.c_str()) > storedTime) {
+            if (LXError* error = fail.Post(changedCode)) {
+                error->SetStrDetail(detail, path.c_str());
+            }
+            return false;
+        }
+        return true;
+    };
+
+    std::string grammarPath;
+    if (!referencedFile(h.grammarOffset, h.grammarLength, h.grammarTime, kErrorGrammarModified, "GRAMMAR",
+                        grammarPath) ||
+        !holder.SetGrammarFile(grammarPath.c_str())) {
         return 0;
     }
     if (h.startSymbol != 0) {
@@ -302,16 +312,9 @@ int LoadParseCache(const char* cachePath, ParseCacheHolder& holder, LXErrorManag
         }
     } else {
         std::string sourcePath;
-        if (!ReadPath(file.get(), size, h.sourceOffset, h.sourceLength, sourcePath)) {
-            return fail.Fail(kErrorInvalidCache);
-        }
-        if (StoredTime(sourcePath.c_str()) > h.sourceTime) {
-            if (LXError* error = fail.Post(kErrorSourceModified)) {
-                error->SetStrDetail("SOURCEFILE", sourcePath.c_str());
-            }
-            return 0;
-        }
-        if (!holder.SetInputFile(sourcePath.c_str())) {
+        if (!referencedFile(h.sourceOffset, h.sourceLength, h.sourceTime, kErrorSourceModified, "SOURCEFILE",
+                            sourcePath) ||
+            !holder.SetInputFile(sourcePath.c_str())) {
             return 0;
         }
     }

@@ -107,4 +107,28 @@ inline void BuildDeclarationTree(ParseTreeImp& tree, const DeclarationGrammar& g
     t.AddNode(program, g.nameRef, g.name, 12, 1);
 }
 
+// A test with the declaration tree over kDeclarations, its grammar loaded through the
+// runtime object.
+class DeclarationTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        grammar_ = g_.Load(api_);
+        ASSERT_NE(grammar_, nullptr);
+        stream_ = api_.OpenBufferStream(kDeclarations, 0);
+        tree_ = NewTree();
+        BuildDeclarationTree(*tree_, g_, grammar_.get(), stream_);
+    }
+    void TearDown() override { api_.CloseStream(stream_); }
+
+    // The tree as hosts hold it.
+    LXParseTree& tree() { return *tree_; }
+
+    LexoraAPI api_;
+    DeclarationGrammar g_;
+    std::unique_ptr<LXGrammar> grammar_;
+    LXInputStream* stream_ = nullptr;
+    TreeHolder tree_;
+};
+
 }  // namespace lxra::testing
