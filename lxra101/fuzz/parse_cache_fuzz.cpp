@@ -38,6 +38,11 @@ struct Fixture {
         std::fputs("int a; long b;", file);
         std::fclose(file);
     }
+    ~Fixture()
+    {
+        std::remove(grammarPath.c_str());
+        std::remove(sourcePath.c_str());
+    }
     std::string grammarPath;
     std::string sourcePath;
 };
