@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "lxra101.h"
+#include "tools/numbered_lines.h"
 
 namespace {
 
@@ -27,19 +27,6 @@ struct StreamCloser {
     LexoraAPI* api;
     void operator()(LXInputStream* stream) const { api->CloseStream(stream); }
 };
-
-void PrintLines(LXInputStream& stream)
-{
-    const long lines = stream.GetNumLines();
-    std::printf("%ld line%s\n", lines, lines == 1 ? "" : "s");
-    std::vector<char> text;
-    for (long line = 1; line <= lines; ++line) {
-        // Room for the whole line, so long lines are shown in full.
-        const long span = stream.GetLinePos(line + 1) - stream.GetLinePos(line);
-        text.resize(static_cast<size_t>(span) + 1);
-        std::printf("%6ld  %s\n", line, stream.GetLine(line, text.data(), static_cast<long>(text.size())));
-    }
-}
 
 }  // namespace
 
@@ -77,6 +64,6 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%s: ", file != nullptr ? file : "text");
-    PrintLines(*stream);
+    lxra::tool::PrintNumberedLines(*stream, stdout);
     return 0;
 }

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "context/context_internal.h"
+#include "context/context_search.h"
 #include "core/text_buffer.h"
-#include "grammar/context_search.h"
 #include "lxra101/context.h"
 
 namespace lxra {
@@ -190,10 +191,10 @@ long Context::Resolve(long ctx, const char* name) const
     return Resolve(ctx, ids, count);
 }
 
-long Context::ResolveReference(long scope, const long* ids, long n, long referencingContext) const
+long lxra::ResolveReference(const Context& context, long scope, const long* ids, long n, long referencingContext)
 {
-    const long referenceParent = lxra::ParentOf(*state_, referencingContext);
-    return lxra::Resolver(*state_, referenceParent).Path(scope, ids, n, true);
+    const Context::State& s = context.GetState();
+    return Resolver(s, ParentOf(s, referencingContext)).Path(scope, ids, n, true);
 }
 
 long Context::FindOuterContext(long ctx) const

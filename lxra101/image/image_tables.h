@@ -1,4 +1,6 @@
-// What a Context holds: the contents of a grammar image and the sorted index.
+// The tables a grammar image holds, as they are kept in memory: header, contexts, names,
+// parent records and byte code. A Context keeps its namespace in exactly these tables
+// (context/context_state.h), so an image is read into them and written from them.
 #pragma once
 
 #include <array>
@@ -6,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "grammar/grammar_layout.h"
-#include "lxra101/context.h"
+#include "image/grammar_layout.h"
 
-struct Context::State {
-    lxra::GrammarHeader header;
+namespace lxra {
 
-    std::array<lxra::ContextEntry, lxra::kMaxContexts> contexts{};
+struct ImageTables {
+    GrammarHeader header;
+
+    std::array<ContextEntry, kMaxContexts> contexts{};
     long contextCount = 0;
 
     // Name id = index. A deque keeps every name where it is as names are added, so the
@@ -20,13 +23,12 @@ struct Context::State {
     std::deque<std::string> names;
 
     // Index 0 is never used; nextRecord is the next one to hand out.
-    std::array<lxra::ParentRecord, lxra::kMaxParentRecords + 1> records{};
+    std::array<ParentRecord, kMaxParentRecords + 1> records{};
     long nextRecord = 1;
 
     // Storage (its size is the allocated size) and the length in use.
     std::vector<char> code;
     long codeLength = 0;
-
-    // Context indexes ordered by parent, then index; empty when not sorted.
-    std::vector<int32_t> sortedIndex;
 };
+
+}  // namespace lxra

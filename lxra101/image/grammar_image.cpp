@@ -1,4 +1,4 @@
-#include "grammar/grammar_image.h"
+#include "image/grammar_image.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,14 +8,9 @@
 #include <stdexcept>
 
 #include "core/little_endian.h"
-#include "grammar/byte_code_check.h"
-#include "lxra101/file_helpers.h"
-#include "platform/file_access.h"
+#include "image/byte_code_check.h"
 
 namespace lxra {
-
-constexpr long kErrorInvalidGrammar = 1105;
-constexpr long kErrorMemory = 1250;
 
 namespace {
 
@@ -245,7 +240,7 @@ bool ValidRecord(const ParentRecord& r, size_t nameCount)
 
 // Every context's parent is an earlier context (context 0 is its own), so parent
 // chains end; names, kinds and parent records are ones the image holds.
-bool ValidContexts(const Context::State& s, long recordCount)
+bool ValidContexts(const ImageTables& s, long recordCount)
 {
     const auto nameCount = static_cast<int64_t>(s.names.size());
     for (long i = 0; i < s.contextCount; ++i) {
@@ -259,7 +254,7 @@ bool ValidContexts(const Context::State& s, long recordCount)
     return s.header.startSymbol >= 0 && s.header.startSymbol < s.contextCount;
 }
 
-ImageStatus Decode(ImageSource& source, Context::State& s)
+ImageStatus Decode(ImageSource& source, ImageTables& s)
 {
     ImageReader in(source);
     Checksum checksum;
@@ -378,10 +373,10 @@ bool FileImageSource::Read(char* dst, size_t n)
     return true;
 }
 
-ImageStatus DecodeImage(ImageSource& source, Context::State& state)
+ImageStatus DecodeImage(ImageSource& source, ImageTables& tables)
 {
     try {
-        return Decode(source, state);
+        return Decode(source, tables);
     } catch (const std::bad_alloc&) {
         return ImageStatus::kNoMemory;
     } catch (const std::length_error&) {
@@ -389,9 +384,8 @@ ImageStatus DecodeImage(ImageSource& source, Context::State& state)
     }
 }
 
-GrammarImage ImageOf(const Context& context)
+GrammarImage ImageOf(const ImageTables& s)
 {
-    const Context::State& s = context.GetState();
     GrammarImage image;
     image.header = s.header;
     image.contexts.assign(s.contexts.begin(), s.contexts.begin() + s.contextCount);
@@ -407,7 +401,7 @@ std::vector<char> EncodeImage(const GrammarImage& image)
                              std::string_view(image.byteCode.data(), image.byteCode.size())});
 }
 
-std::vector<char> EncodeImage(const Context::State& s)
+std::vector<char> EncodeImage(const ImageTables& s)
 {
     return Encode(ImageParts{s.header,
                              {s.contexts.data(), static_cast<size_t>(s.contextCount)},
@@ -417,82 +411,3 @@ std::vector<char> EncodeImage(const Context::State& s)
 }
 
 }  // namespace lxra
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
-// A failed read leaves the context as it was: the image is read into a fresh state that
-// replaces the old one only once every check has passed.
-int ReadInto(Context& context, lxra::ImageSource& source)
-{
-    lxra::ImageStatus status = lxra::ImageStatus::kNoMemory;
-    std::unique_ptr<Context::State> fresh(new (std::nothrow) Context::State);
-    if (fresh != nullptr) {
-        status = lxra::DecodeImage(source, *fresh);
-    }
-    switch (status) {
-        case lxra::ImageStatus::kLoaded:
-            context.GetState() = std::move(*fresh);
-            return 1;
-        case lxra::ImageStatus::kInvalid:
-            context.Post(lxra::kErrorInvalidGrammar);
-            return 0;
-        case lxra::ImageStatus::kNoMemory:
-            context.Post(lxra::kErrorMemory);
-            return 0;
-    }
-    return 0;
-}
-
-}  // namespace
-
-int Context::Serialize(const char* path, int write)
-{
-    if (path == nullptr || path[0] == '\0') {
-        return 0;
-    }
-    if (write != 0) {
-        try {
-            const std::vector<char> image = lxra::EncodeImage(*state_);
-            const long size = static_cast<long>(image.size());
-            return WriteBufferToFile(path, image.data(), size) == size ? 1 : 0;
-        } catch (const std::bad_alloc&) {
-            Post(lxra::kErrorMemory);
-            return 0;
-        }
-    }
-    std::unique_ptr<FILE, FileCloser> file(lxra::platform::OpenForReading(path));
-    if (file == nullptr) {
-        return 0;
-    }
-    lxra::FileImageSource source(file.get(), static_cast<size_t>(::GetFileSize(file.get())));
-    return ReadInto(*this, source);
-}
-
-int Context::SerializeFromBuffer(const char* data)
-{
-    if (data == nullptr) {
-        return 0;
-    }
-    // Only images in memory must carry the marker; it is all that tells them from
-    // other bytes before their counts are believed.
-    if (!lxra::HasGrammarMarker(data, lxra::ImageSource::kUnknownSize)) {
-        Post(lxra::kErrorInvalidGrammar);
-        return 0;
-    }
-    lxra::MemoryImageSource source(data, lxra::ImageSource::kUnknownSize);
-    return ReadInto(*this, source);
-}
-
-int Context::ReadImage(const char* data, long size)
-{
-    if (data == nullptr || size < 0) {
-        Post(lxra::kErrorInvalidGrammar);
-        return 0;
-    }
-    lxra::MemoryImageSource source(data, static_cast<size_t>(size));
-    return ReadInto(*this, source);
-}

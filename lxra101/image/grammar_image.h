@@ -1,4 +1,4 @@
-// The grammar image: a Context written as bytes (the ".GMR" / ".GOB" file, or the same
+// The grammar image: the tables of a Context written as bytes (the ".GMR" / ".GOB" file, or the same
 // bytes in memory), and read back with every count and reference checked.
 //
 //   header (256) | N | N context entries (20 each) | M | M names | K | K parent records
@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/context_state.h"
-#include "grammar/grammar_layout.h"
+#include "image/grammar_layout.h"
+#include "image/image_tables.h"
 
 namespace lxra {
 
-// An image as plain values: what a Context holds, free to be changed (tests build
-// damaged images from it, tools inspect it).
+// An image as plain values, free to be changed (tests build damaged images from it,
+// tools inspect it).
 struct GrammarImage {
     GrammarHeader header;
     std::vector<ContextEntry> contexts;
@@ -31,13 +31,13 @@ struct GrammarImage {
     std::vector<char> byteCode;
 };
 
-// A copy of what a context would write.
-GrammarImage ImageOf(const Context& context);
+// A copy of what the tables would write.
+GrammarImage ImageOf(const ImageTables& tables);
 
 // The bytes of an image with its checksum computed; throws std::bad_alloc. Names are
 // cut to 31 characters in the versions that store them in fixed fields.
 std::vector<char> EncodeImage(const GrammarImage& image);
-std::vector<char> EncodeImage(const Context::State& state);
+std::vector<char> EncodeImage(const ImageTables& tables);
 
 // Where an image is read from. A source may not know its size (an image in memory
 // given without one), in which case every count it holds is believed.
@@ -85,8 +85,8 @@ enum class ImageStatus {
 // size may be ImageSource::kUnknownSize.
 bool HasGrammarMarker(const char* data, size_t size);
 
-// Reads an image into a fresh state: structure, references and checksum are checked
-// (the byte code with CheckByteCode). The state is only meaningful when kLoaded.
-ImageStatus DecodeImage(ImageSource& source, Context::State& state);
+// Reads an image into fresh tables: structure, references and checksum are checked
+// (the byte code with CheckByteCode). The tables are only meaningful when kLoaded.
+ImageStatus DecodeImage(ImageSource& source, ImageTables& tables);
 
 }  // namespace lxra

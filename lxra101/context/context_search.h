@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "grammar/context_state.h"
+#include "context/context_state.h"
 
 namespace lxra {
 

@@ -4,10 +4,10 @@
 // parser can then follow any of them without checking again.
 #pragma once
 
-#include "grammar/context_state.h"
+#include "image/image_tables.h"
 
 namespace lxra {
 
-bool CheckByteCode(const Context::State& state);
+bool CheckByteCode(const ImageTables& tables);
 
 }  // namespace lxra

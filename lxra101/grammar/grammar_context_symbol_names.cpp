@@ -2,8 +2,9 @@
 
 #include <string_view>
 
+#include "context/context_internal.h"
 #include "core/text_buffer.h"
-#include "grammar/byte_code.h"
+#include "image/byte_code.h"
 #include "lxra101/grammar_context.h"
 
 namespace {
@@ -115,9 +116,9 @@ void Print(const GrammarContext& grammar, const lxra::ByteCodeView& code, long o
 
 const char* GrammarContext::GetSymbolName(long offset, char* buf, long size)
 {
-    const lxra::ByteCodeView code(GetByteCode(), GetByteCodeLength());
+    const lxra::ByteCodeView code = lxra::ByteCodeOf(*this);
     if (!code.IsInstruction(offset)) {
-        Post(kErrorNoInstruction);
+        lxra::PostError(*this, kErrorNoInstruction);
         return lxra::CopyTruncated(buf, size, "");
     }
     if (buf == nullptr || size <= 0) {

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "grammar/byte_code.h"
-#include "grammar/grammar_image.h"
+#include "image/byte_code.h"
+#include "image/grammar_image.h"
 #include "lxra101/grammar_context.h"
 
 namespace lxra {

@@ -1,11 +1,12 @@
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "context/context_internal.h"
+#include "context/context_state.h"
 #include "core/little_endian.h"
-#include "grammar/context_state.h"
 
 namespace lxra {
 
@@ -93,8 +94,8 @@ long GrammarBuilder::AddSymbol(long parent, std::string_view name, Instruction p
 
 void GrammarBuilder::SetProduction(long context, Instruction production)
 {
-    if (context <= 0 || context >= context_->GetNumContexts() || production < 0 ||
-        production >= context_->GetByteCodeLength()) {
+    if (context <= 0 || context >= lxra::GetNumContexts(*context_) || production < 0 ||
+        production >= lxra::GetByteCodeLength(*context_)) {
         Failed();
         return;
     }
@@ -105,7 +106,8 @@ bool GrammarBuilder::AddParentPath(long context, std::string_view dottedPath)
 {
     try {
         std::vector<std::string_view> parts;
-        if (context <= 0 || context >= context_->GetNumContexts() || !SplitDotted(dottedPath, parts, kMaxPathLength)) {
+        if (context <= 0 || context >= lxra::GetNumContexts(*context_) ||
+            !SplitDotted(dottedPath, parts, kMaxPathLength)) {
             Failed();
             return false;
         }
@@ -142,7 +144,7 @@ long GrammarBuilder::Emit(std::initializer_list<long> words, std::string_view ta
             AppendWord(bytes, word);
         }
         bytes.append(tail);
-        const long offset = context_->AppendByteCode(bytes.data(), static_cast<long>(bytes.size()));
+        const long offset = lxra::AppendByteCode(*context_, bytes.data(), static_cast<long>(bytes.size()));
         return offset != 0 ? offset : Failed();
     } catch (const std::bad_alloc&) {
         return Failed();
@@ -461,7 +463,7 @@ bool GrammarBuilder::WriteFile(const std::string& path) const
 
 GrammarImage GrammarBuilder::Model() const
 {
-    return ImageOf(*context_);
+    return ImageOf(context_->GetState());
 }
 
 }  // namespace lxra

@@ -4,8 +4,11 @@
 
 #include "core/buffer_stream.h"
 #include "core/file_stream.h"
+#include "grammar/grammar_loading.h"
 #include "lxra101/file_helpers.h"
 #include "lxra101/grammar_imp.h"
+#include "lxra101/parse_tree_imp.h"
+#include "tree/tree_errors.h"
 
 // The error manager is allocated without throwing: no exception may reach the host.
 // Should it be missing, the lists behave as empty and nothing can be posted.
@@ -79,14 +82,21 @@ LXGrammar* LexoraAPI::LoadGrammar(const char* path)
 {
     ClearErrors();
     ClearWarnings();
-    return GrammarImp::LoadGrammar(path, this);
+    return lxra::LoadGrammarFile(path, this);
 }
 
 LXGrammar* LexoraAPI::LoadGrammarFromBuffer(const char* data)
 {
     ClearErrors();
     ClearWarnings();
-    return GrammarImp::LoadGrammarFromBuffer(data, this);
+    return lxra::LoadGrammarImage(data, this);
+}
+
+LXGrammar* LexoraAPI::LoadGrammarFromBuffer(const char* data, long size)
+{
+    ClearErrors();
+    ClearWarnings();
+    return lxra::LoadGrammarImage(data, size, this);
 }
 
 void LexoraAPI::UnloadGrammar(LXGrammar* grammar)
@@ -120,4 +130,31 @@ LXInputStream* LexoraAPI::OpenBufferStream(const char* text, long length)
 void LexoraAPI::CloseStream(LXInputStream* stream)
 {
     delete stream;
+}
+
+void LexoraAPI::DeleteParseTree(LXParseTree* tree)
+{
+    delete tree;
+}
+
+void LexoraAPI::PostTreeErrors(LXParseTree* tree, LXGrammar* grammar)
+{
+    // Error nodes are recognised by the grammar's instructions; only the runtime's own
+    // trees and grammars carry them.
+    auto* treeImp = dynamic_cast<ParseTreeImp*>(tree);
+    auto* grammarImp = dynamic_cast<GrammarImp*>(grammar);
+    if (treeImp == nullptr || grammarImp == nullptr || errorManager_ == nullptr) {
+        return;
+    }
+    lxra::PostTreeErrors(treeImp->Store(), *grammarImp->GetContext(), *errorManager_);
+}
+
+LXParseTree* LexoraAPI::LoadTreeFromCache(const char*, LXGrammar*, LXInputStream*)
+{
+    return nullptr;
+}
+
+int LexoraAPI::SaveTreeToCache(LXParseTree*, const char*)
+{
+    return 0;
 }

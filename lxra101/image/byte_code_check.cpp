@@ -1,8 +1,8 @@
-#include "grammar/byte_code_check.h"
+#include "image/byte_code_check.h"
 
 #include <vector>
 
-#include "grammar/byte_code.h"
+#include "image/byte_code.h"
 
 namespace lxra {
 
@@ -10,7 +10,7 @@ namespace {
 
 class ByteCodeChecker {
 public:
-    explicit ByteCodeChecker(const Context::State& s)
+    explicit ByteCodeChecker(const ImageTables& s)
         : code_(s.code.data(), s.codeLength),
           hasSyncTables_(HasSyncTables(s.header.version)),
           nameCount_(static_cast<long>(s.names.size())),
@@ -20,7 +20,7 @@ public:
     {
     }
 
-    bool Check(const Context::State& s)
+    bool Check(const ImageTables& s)
     {
         for (long ctx = 0; ctx < s.contextCount; ++ctx) {
             if (!Reference(s.contexts[static_cast<size_t>(ctx)].value)) {
@@ -216,9 +216,9 @@ private:
 
 }  // namespace
 
-bool CheckByteCode(const Context::State& state)
+bool CheckByteCode(const ImageTables& tables)
 {
-    return ByteCodeChecker(state).Check(state);
+    return ByteCodeChecker(tables).Check(tables);
 }
 
 }  // namespace lxra

@@ -5,11 +5,10 @@
 #include <limits>
 #include <new>
 
-#include "core/ascii_case.h"
-#include "grammar/context_search.h"
+#include "context/context_internal.h"
+#include "context/context_search.h"
+#include "context/context_state.h"
 #include "lxra101/lx_error.h"
-
-namespace lxra {
 
 namespace {
 
@@ -25,81 +24,7 @@ bool IsNameId(const Context::State& state, long id)
     return id >= 0 && static_cast<size_t>(id) < state.names.size();
 }
 
-// Children of parent in index order: the run of the sorted index that has that parent,
-// or, without the index, a scan of the table. Context 0, its own parent, is left out.
-template <typename Visit>
-long ForEachChild(const Context::State& state, long parent, long& work, Visit visit)
-{
-    if (!state.sortedIndex.empty()) {
-        auto first = std::lower_bound(state.sortedIndex.begin(), state.sortedIndex.end(), parent,
-                                      [&](int32_t ctx, long p) { return state.contexts[ctx].parent < p; });
-        for (auto it = first; it != state.sortedIndex.end() && state.contexts[*it].parent == parent; ++it) {
-            ++work;
-            if (*it != 0) {
-                if (const long found = visit(static_cast<long>(*it)); found != 0) {
-                    return found;
-                }
-            }
-        }
-        return 0;
-    }
-    for (long ctx = 1; ctx < state.contextCount; ++ctx) {
-        ++work;
-        if (state.contexts[static_cast<size_t>(ctx)].parent == parent) {
-            if (const long found = visit(ctx); found != 0) {
-                return found;
-            }
-        }
-    }
-    return 0;
-}
-
 }  // namespace
-
-long FindName(const Context::State& state, std::string_view name)
-{
-    for (size_t id = 1; id < state.names.size(); ++id) {
-        if (SameTextIgnoringCase(state.names[id], name)) {
-            return static_cast<long>(id);
-        }
-    }
-    return 0;
-}
-
-long FindChild(const Context::State& state, long parent, long nameId, long& work)
-{
-    return ForEachChild(state, parent, work,
-                        [&](long ctx) { return state.contexts[static_cast<size_t>(ctx)].nameId == nameId ? ctx : 0; });
-}
-
-long FindChildRecursive(const Context::State& state, long ctx, long nameId, long& work, long workLimit)
-{
-    if (work > workLimit) {
-        return 0;
-    }
-    if (const long found = FindChild(state, ctx, nameId, work); found != 0) {
-        return found;
-    }
-    return ForEachChild(state, ctx, work, [&](long child) {
-        return child != ctx ? FindChildRecursive(state, child, nameId, work, workLimit) : 0;
-    });
-}
-
-bool IsAncestorOf(const Context::State& state, long a, long b)
-{
-    if (!IsContext(state, b)) {
-        return a == 0;
-    }
-    for (long ctx = b; ctx != 0;) {
-        ctx = ParentOf(state, ctx);
-        if (ctx == a) {
-            return true;
-        }
-    }
-    return a == 0;
-}
-
-}  // namespace lxra
 
 using lxra::IsContext;
 
@@ -109,11 +34,6 @@ Context::Context() : state_(std::make_unique<State>())
 }
 
 Context::~Context() = default;
-
-LXError* Context::Post(long code) const
-{
-    return errorManager_ != nullptr ? errorManager_->ThrowError(code) : nullptr;
-}
 
 void Context::ResetContext()
 {
@@ -126,7 +46,7 @@ void Context::ResetContext()
     try {
         s.names.emplace_back("<NULL>");
     } catch (const std::bad_alloc&) {
-        Post(lxra::kErrorMemory);
+        lxra::PostError(*this, kErrorMemory);
     }
     s.contexts[0] = lxra::ContextEntry{};
     s.contextCount = 1;
@@ -142,12 +62,12 @@ long Context::CreateContext(long nameId, long parent, long kind)
 {
     State& s = *state_;
     if (s.contextCount >= lxra::kMaxContexts) {
-        Post(lxra::kErrorTooManyContexts);
+        lxra::PostError(*this, kErrorTooManyContexts);
         return 0;
     }
     // A parent created later would let parent chains loop.
-    if (!IsContext(s, parent) || !lxra::IsNameId(s, nameId) || !lxra::IsNameId(s, kind)) {
-        Post(lxra::kErrorInternal);
+    if (!IsContext(s, parent) || !IsNameId(s, nameId) || !IsNameId(s, kind)) {
+        lxra::PostError(*this, kErrorInternal);
         return 0;
     }
     const long ctx = s.contextCount++;
@@ -177,22 +97,22 @@ void Context::SetParentContext(long ctx, long* path, long n)
         return;
     }
     if (n > lxra::kMaxPathLength) {
-        Post(lxra::kErrorPathTooLong);
+        lxra::PostError(*this, kErrorPathTooLong);
         return;
     }
-    if (!std::all_of(path, path + n, [&](long id) { return lxra::IsNameId(s, id); })) {
-        Post(lxra::kErrorInternal);
+    if (!std::all_of(path, path + n, [&](long id) { return IsNameId(s, id); })) {
+        lxra::PostError(*this, kErrorInternal);
         return;
     }
     lxra::ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
     if (entry.parentRecord != 0 &&
         s.records[static_cast<size_t>(entry.parentRecord)].pathCount >= lxra::kMaxParentPaths) {
-        Post(lxra::kErrorTooManyPaths);
+        lxra::PostError(*this, kErrorTooManyPaths);
         return;
     }
     if (entry.parentRecord == 0) {
         if (s.nextRecord > lxra::kMaxParentRecords) {
-            Post(lxra::kErrorTooManyParentRecords);
+            lxra::PostError(*this, kErrorTooManyParentRecords);
             return;
         }
         entry.parentRecord = static_cast<int32_t>(s.nextRecord++);
@@ -208,7 +128,7 @@ void Context::SetParentContext(long ctx, long* path, long n)
 
 const char* Context::GetName(long id) const
 {
-    return lxra::IsNameId(*state_, id) ? state_->names[static_cast<size_t>(id)].c_str() : nullptr;
+    return IsNameId(*state_, id) ? state_->names[static_cast<size_t>(id)].c_str() : nullptr;
 }
 
 long Context::LookupName(const char* name) const
@@ -227,7 +147,7 @@ long Context::GetNameID(const char* name)
     try {
         state_->names.emplace_back(name);
     } catch (const std::bad_alloc&) {
-        Post(lxra::kErrorMemory);
+        lxra::PostError(*this, kErrorMemory);
         return 0;
     }
     return static_cast<long>(state_->names.size()) - 1;
@@ -289,14 +209,14 @@ long Context::CheckByteCodesAllocation(long n)
     std::vector<char>& code = state_->code;
     const long size = lxra::GrownByteCodeStorage(static_cast<long>(code.size()), n);
     if (size == 0) {
-        Post(lxra::kErrorMemory);
+        lxra::PostError(*this, kErrorMemory);
         return 0;
     }
     if (size != static_cast<long>(code.size())) {
         try {
             code.resize(static_cast<size_t>(size));
         } catch (const std::bad_alloc&) {
-            Post(lxra::kErrorMemory);
+            lxra::PostError(*this, kErrorMemory);
             return 0;
         }
     }
@@ -313,40 +233,54 @@ LXErrorManager* Context::GetErrorManager() const
     return errorManager_;
 }
 
-long Context::GetNumContexts() const
+namespace lxra {
+
+LXError* PostError(const Context& context, long code)
 {
-    return state_->contextCount;
+    LXErrorManager* errors = context.GetErrorManager();
+    return errors != nullptr ? errors->ThrowError(code) : nullptr;
 }
 
-long Context::GetNumNames() const
+long GetNumContexts(const Context& context)
 {
-    return static_cast<long>(state_->names.size());
+    return context.GetState().contextCount;
 }
 
-long Context::GetContextKind(long ctx) const
+long GetNumNames(const Context& context)
 {
-    return IsContext(*state_, ctx) ? state_->contexts[static_cast<size_t>(ctx)].kind : 0;
+    return static_cast<long>(context.GetState().names.size());
 }
 
-const char* Context::GetByteCode() const
+long GetContextKind(const Context& context, long ctx)
 {
-    return state_->code.data();
+    const Context::State& s = context.GetState();
+    return IsContext(s, ctx) ? s.contexts[static_cast<size_t>(ctx)].kind : 0;
 }
 
-long Context::GetByteCodeLength() const
+const char* GetByteCode(const Context& context)
 {
-    return state_->codeLength;
+    return context.GetState().code.data();
 }
 
-long Context::AppendByteCode(const char* bytes, long n)
+long GetByteCodeLength(const Context& context)
 {
-    State& s = *state_;
+    return context.GetState().codeLength;
+}
+
+ByteCodeView ByteCodeOf(const Context& context)
+{
+    return ByteCodeView(GetByteCode(context), GetByteCodeLength(context));
+}
+
+long AppendByteCode(Context& context, const char* bytes, long n)
+{
+    Context::State& s = context.GetState();
     if (bytes == nullptr || n < 0) {
         return 0;
     }
     // Offset 0 means "none": it is never handed out for appended bytes.
     const long start = std::max(s.codeLength, 1L);
-    if (CheckByteCodesAllocation(start + n) == 0) {
+    if (context.CheckByteCodesAllocation(start + n) == 0) {
         return 0;
     }
     if (s.codeLength == 0) {
@@ -357,34 +291,37 @@ long Context::AppendByteCode(const char* bytes, long n)
     return start;
 }
 
-void Context::SetByteCodeLength(long length)
+void SetByteCodeLength(Context& context, long length)
 {
-    if (length >= 0 && length < state_->codeLength) {
-        state_->codeLength = length;
+    Context::State& s = context.GetState();
+    if (length >= 0 && length < s.codeLength) {
+        s.codeLength = length;
     }
 }
 
-long Context::GetDefaultStartSymbol() const
+long GetDefaultStartSymbol(const Context& context)
 {
-    const State& s = *state_;
+    const Context::State& s = context.GetState();
     if (s.header.startSymbol != 0 && IsContext(s, s.header.startSymbol)) {
         return s.header.startSymbol;
     }
-    const long grammarKind = lxra::FindName(s, "grammar");
-    const long symbolKind = lxra::FindName(s, "symbol");
+    const long grammarKind = FindName(s, "grammar");
+    const long symbolKind = FindName(s, "symbol");
     long grammar = 1;
     for (long ctx = s.contextCount - 1; grammarKind != 0 && ctx >= 2; --ctx) {
-        const lxra::ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
+        const ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
         if (entry.parent == 1 && entry.kind == grammarKind) {
             grammar = ctx;
             break;
         }
     }
     for (long ctx = 1; symbolKind != 0 && ctx < s.contextCount; ++ctx) {
-        const lxra::ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
+        const ContextEntry& entry = s.contexts[static_cast<size_t>(ctx)];
         if (entry.parent == grammar && entry.kind == symbolKind) {
             return ctx;
         }
     }
     return 0;
 }
+
+}  // namespace lxra
