@@ -3,6 +3,7 @@
 // two readers cannot answer differently.
 #pragma once
 
+#include "scan/char_class.h"
 #include "scan/input_reader.h"
 
 namespace lxra {
@@ -38,5 +39,23 @@ private:
 
 // Equal bytes, letters compared without case unless matchCase.
 bool SameBytes(const char* a, const char* b, long n, bool matchCase);
+
+// The literal rule over bytes at hand: input holds the len (> 0) input bytes where the
+// literal would match and next is the byte after them (0 at the end of the input). len
+// when they equal chars and, with delimiterCheck, the implicit-delimiter rule lets the
+// match end there; else 0, with refused telling whether only the rule failed.
+inline long MatchBytes(const char* input, const char* chars, long len, bool matchCase, bool delimiterCheck, char next,
+                       bool& refused)
+{
+    refused = false;
+    if (!SameBytes(input, chars, len, matchCase)) {
+        return 0;
+    }
+    if (delimiterCheck && DelimiterRefuses(input[len - 1], next)) {
+        refused = true;
+        return 0;
+    }
+    return len;
+}
 
 }  // namespace lxra
