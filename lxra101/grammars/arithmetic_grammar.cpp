@@ -7,6 +7,7 @@ namespace {
 constexpr unsigned long kTerminal = 0x1;
 constexpr unsigned long kShowLiteralsOff = 0x80;
 constexpr unsigned long kShowRepeatersOff = 0x800;
+constexpr unsigned long kBacktrackingOff = 0x4000;
 
 }  // namespace
 
@@ -31,8 +32,9 @@ void BuildArithmetic(GrammarBuilder& b)
                     b.SetSpaces(b.Conjunction({digits, b.Repeat(b.Conjunction({b.Literal("."), digits}), 0, 1)}), "")));
     b.AddSymbol(arith, "addop", b.StringList({"+", "-"}));
     b.AddSymbol(arith, "mulop", b.StringList({"*", "/"}));
-    // Parentheses and repeats leave no nodes; operators do, as addop and mulop.
-    b.AddSymbol(arith, "<ATTRS>", b.SymbolAttrs(kShowLiteralsOff | kShowRepeatersOff, b.Null()));
+    // Parentheses and repeats leave no nodes; operators do, as addop and mulop. The next
+    // character decides between alternatives, so nothing is kept for backtracking.
+    b.AddSymbol(arith, "<ATTRS>", b.SymbolAttrs(kShowLiteralsOff | kShowRepeatersOff | kBacktrackingOff, b.Null()));
 }
 
 }  // namespace lxra::grammars

@@ -7,6 +7,8 @@ namespace {
 constexpr unsigned long kTerminal = 0x1;
 constexpr unsigned long kHidden = 0x2;
 constexpr unsigned long kShowLiteralsOff = 0x80;
+constexpr unsigned long kShowRepeatersOff = 0x800;
+constexpr unsigned long kBacktrackingOff = 0x4000;
 
 }  // namespace
 
@@ -39,8 +41,9 @@ void BuildJson(GrammarBuilder& b)
                                              "")));
     b.AddSymbol(json, "constant", b.StringList({"true", "false", "null"}));
 
-    // Punctuation leaves no nodes.
-    b.AddSymbol(json, "<ATTRS>", b.SymbolAttrs(kShowLiteralsOff, b.Null()));
+    // Punctuation and repeats leave no nodes. One character always decides between
+    // alternatives: nothing is kept for backtracking, so frames do not pile up.
+    b.AddSymbol(json, "<ATTRS>", b.SymbolAttrs(kShowLiteralsOff | kShowRepeatersOff | kBacktrackingOff, b.Null()));
 }
 
 }  // namespace lxra::grammars

@@ -344,7 +344,8 @@ void ParseEngine::NoteMatch(const Frame& f)
     const long end = static_cast<long>(f.pos) + f.len;
     if (end > furthest_) {
         furthest_ = end;
-        if (hasPositionListeners_) {
+        // Position listeners are told whether or not event listeners are registered.
+        if (!context_->PositionListeners().empty()) {
             NotifyPosition(f.pos, f.len);
         }
     }
@@ -353,10 +354,12 @@ void ParseEngine::NoteMatch(const Frame& f)
 void ParseEngine::NoteFailure(const Frame& f)
 {
     if (f.pos > failPos_ || (f.pos == failPos_ && f.symbol != 0)) {
+        // A symbol failing where a token inside it failed keeps the token's code (a
+        // missing delimiter, a quoted string without its end): it says why.
+        failCode_ = markedCode_ != 0 || f.pos > failPos_ ? markedCode_ : failCode_;
         failPos_ = f.pos;
         failInstr_ = f.instr;
         failStep_ = stepCount_;
-        failCode_ = markedCode_;
     }
 }
 

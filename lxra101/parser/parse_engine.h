@@ -307,7 +307,6 @@ private:
     long eolLen_ = 0;
     std::array<long, 10> predefinedIds_{};
     bool hasEventListeners_ = false;
-    bool hasPositionListeners_ = false;
     ReferenceCache references_;
     ReservedInstructions reserved_;
 };

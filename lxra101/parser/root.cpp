@@ -49,10 +49,13 @@ void ParseEngine::RunRoot(Frame& f)
                 }
                 f.node = f.savedIndex;
                 if (r < 0) {
-                    errors_.RecordParseFailure(false);
+                    // Backtracking from a failed end-of-input check may take the start symbol
+                    // up again until it fails: it still matched, the input went on.
+                    errors_.RecordParseFailure(f.index != 0);
                     Succeed(f, 0);
                     return;
                 }
+                f.index = 1;  // the start symbol matched
                 f.len = static_cast<int32_t>(reached);
                 f.phase = kTrailingSpaces;
                 break;

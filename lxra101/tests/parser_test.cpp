@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "builder/grammar_builder.h"
 #include "grammars/sample_grammars.h"
+#include "image/byte_code.h"
 #include "lxra101/lexora_api.h"
 #include "lxra101/listeners.h"
 #include "lxra101/lx_parser.h"
@@ -88,6 +90,130 @@ TEST(Parser, StepsReportTheRootsResultAndKeepItAfterTheEnd)
     EXPECT_EQ(parser->Step(), 3) << "the final status stays";
     delete parser->EndParse();
     g.Api().CloseStream(stream);
+}
+
+// A small grammar of the instructions the sample grammars leave out; every case is
+// one start symbol.
+void BuildInstructionCases(lxra::GrammarBuilder& b)
+{
+    const long g = b.AddGrammar(0, "cases");
+    b.AddSymbol(g, "pair", b.Conjunction({b.Literal("a"), b.Literal("b")}));
+    b.AddSymbol(g, "digit", b.CharRange('0', '9'));
+    b.AddSymbol(g, "skipToLiteral", b.Conjunction({b.SkipTo(b.Literal(";")), b.Literal(";")}));
+    b.AddSymbol(g, "skipToSymbol", b.Conjunction({b.SkipTo(b.SymbolRef("digit")), b.SymbolRef("digit")}));
+    b.AddSymbol(g, "skipToWords", b.Conjunction({b.SkipTo(b.StringList({"if", "do"})), b.SymbolRef("alpha")}));
+    b.AddSymbol(g, "notQuote", b.Repeat(b.NotChar(b.Literal("\"")), 1));
+    b.AddSymbol(g, "notDigit", b.Conjunction({b.NotTerm(b.SymbolRef("digit")), b.SymbolRef("alpha")}));
+    b.AddSymbol(g, "caseless", b.SymbolAttrs(0x8, b.Repeat(b.CharRange('a', 'c'), 1)));
+    b.AddSymbol(g, "caselessA", b.SymbolAttrs(0x8, b.Literal("a")));
+    b.AddSymbol(g, "caselessThenB", b.Conjunction({b.SymbolRef("caselessA"), b.Literal("B")}));
+    b.AddSymbol(g, "upTo3", b.LengthConstraint(1, 3, b.SymbolRef("alphanumeric")));
+    b.AddSymbol(g, "named", b.SymbolFunction(b.NameExpression({"\"pa\"", "\"ir\""})));
+    b.AddSymbol(g, "isPair", b.Conjunction({b.IsSymbol(b.NameExpression({"\"pair\""})), b.Literal("q")}));
+    b.AddSymbol(g, "isNothing", b.Conjunction({b.IsSymbol(b.NameExpression({"\"nothing\""})), b.Literal("q")}));
+    b.AddSymbol(g, "unknownName", b.SymbolFunction(b.NameExpression({"\"nothing\""})));
+    b.AddSymbol(g, "undefined", b.Words({26}));
+    b.AddSymbol(g, "unresolved", b.SymbolRef("nowhere"));
+    b.AddSymbol(g, "declared", 0);
+    b.AddSymbol(g, "usesDeclared", b.SymbolRef("declared"));
+    b.AddSymbol(g, "condition", b.Constraint(b.Compare("#value", "", 1)));
+    b.AddSymbol(g, "wrapped", b.SymbolRef("inner"));
+    b.AddSymbol(g, "inner", b.SymbolRef("innermost"));
+    b.AddSymbol(g, "innermost", b.Literal("x"));
+    b.AddSymbol(g, "collapsed", b.SymbolAttrs(0x40000, b.Conjunction({b.SymbolRef("wrapped"), b.SymbolRef("pair")})));
+    b.AddSymbol(g, "hidden", b.Conjunction({b.SymbolRef("invisible"), b.Literal("b")}));
+    b.AddSymbol(g, "invisible", b.SymbolAttrs(0x2, b.SymbolRef("pair")));
+    b.AddSymbol(g, "terminal", b.SymbolAttrs(0x1, b.SymbolRef("pair")));
+    b.AddSymbol(g, "endOfLine",
+                b.SetSpaces(b.Conjunction({b.Literal("a"), b.Variable(lxra::kVariableEndOfLine)}), " "));
+    b.AddSymbol(g, "startOfLine",
+                b.Conjunction({b.Literal("a"), b.Variable(lxra::kVariableStartOfLine), b.Literal("b")}));
+}
+
+TEST(Parser, InstructionsMatchAsTheirOperandsSay)
+{
+    const EdgeCase cases[] = {
+        {"skipToLiteral", "abc;", 0, "Parse Tree 0+4 (skipToLiteral 0+4 (* 0+3 'abc', \";\" 3+1))", {}},
+        {"skipToLiteral", "abc", 0, "Parse Tree 0+0 (skipToLiteral 0+0)", {1005}},
+        // The target is what follows the skipped text: its nodes are not kept twice.
+        {"skipToSymbol",
+         "ab7",
+         0,
+         "Parse Tree 0+3 (skipToSymbol 0+3 (* 0+2 'ab', digit 2+1 (<char-range> 2+1 '7')))",
+         {}},
+        {"skipToWords", "xx if", 0, "Parse Tree 0+5 (skipToWords 0+5 (* 0+3 'xx ', alpha 3+2 'if'))", {}},
+        {"notQuote",
+         "ab\"",
+         0,
+         "Parse Tree 0+2 (notQuote 0+2 ({<not-char>} 0+2 (<not-char> 0+1 'a', <not-char> 1+1 'b')))",
+         {}},
+        {"notDigit", "x", 0, "Parse Tree 0+1 (notDigit 0+1 (alpha 0+1 'x'))", {}},
+        {"notDigit", "7", 0, "Parse Tree 0+0 (notDigit 0+0)", {1005}},
+        {"caseless",
+         "aBc",
+         0,
+         "Parse Tree 0+3 (caseless 0+3 ({<char-range>} 0+3 (<char-range> 0+1 'a', <char-range> 1+1 'B', "
+         "<char-range> 2+1 'c')))",
+         {}},
+        // Match case comes back when the symbol that turned it off is left.
+        {"caselessThenB",
+         "A B",
+         0,
+         "Parse Tree 0+3 (caselessThenB 0+3 (caselessA 0+1 (\"a\" 0+1 'A'), \"B\" 2+1))",
+         {}},
+        {"caselessThenB", "A b", 0, "Parse Tree 0+0 (caselessThenB 0+0)", {1005}},
+        {"upTo3", "abcd", 0, "Parse Tree 0+3 (upTo3 0+3 (alphanumeric 0+3 'abc'))", {}},
+        {"named", "a b", 0, "Parse Tree 0+3 (named 0+3 (<#SYMBOL> 0+3 (\"a\" 0+1, \"b\" 2+1)))", {}},
+        {"isPair", "q", 0, "Parse Tree 0+1 (isPair 0+1 (\"q\" 0+1))", {}},
+        {"isNothing", "q", 0, "Parse Tree 0+0 (isNothing 0+0)", {1005}},
+        {"collapsed", "x a b", 0, "Parse Tree 0+5 (collapsed 0+5 (\"x\" 0+1, pair 2+3 (\"a\" 2+1, \"b\" 4+1)))", {}},
+        // A hidden symbol leaves no node; what it matched hangs under the node above.
+        {"hidden", "a b b", 0, "Parse Tree 0+5 (hidden 0+5 (pair 0+3 (\"a\" 0+1, \"b\" 2+1), \"b\" 4+1))", {}},
+        {"terminal", "a b", 0, "Parse Tree 0+3 (terminal 0+3 'a b')", {}},
+        {"endOfLine", "a\r\n", 0, "Parse Tree 0+3 (endOfLine 0+1 (\"a\" 0+1))", {}},
+        {"endOfLine", "a b", 0, "Parse Tree 0+0 (endOfLine 0+0)", {1005}},
+        {"startOfLine", "a\r\nb", 0, "Parse Tree 0+4 (startOfLine 0+4 (\"a\" 0+1, \"b\" 3+1))", {}},
+        {"startOfLine", "a b", 0, "Parse Tree 0+0 (startOfLine 0+0)", {1005}},
+        // Fatal conditions end the parse at once.
+        {"unknownName", "x", 0, "", {1009}},
+        {"undefined", "x", 0, "", {1001}},
+        {"unresolved", "x", 0, "", {1002}},
+        {"usesDeclared", "x", 0, "", {1002}},
+        {"condition", "x", 0, "", {1001}},
+        {"nothing", "x", 0, "(no tree)", {1008}},
+    };
+    LoadedGrammar g(BuildInstructionCases);
+    for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " on '" + c.input + "'");
+        const auto tree = g.Parse(c.input, c.start, c.flags);
+        if (c.shape == "(no tree)") {
+            EXPECT_EQ(tree, nullptr);
+        } else if (!c.shape.empty()) {
+            ASSERT_NE(tree, nullptr);
+            EXPECT_EQ(Shape(*tree), c.shape);
+        }
+        EXPECT_EQ(g.Errors(), c.errors);
+    }
+}
+
+TEST(Parser, ErrorsTellWhereTheParseStoppedAndWhatWasExpected)
+{
+    LoadedGrammar g(BuildInstructionCases);
+    g.Parse("x", "unresolved");
+    LXError* error = g.Api().GetLastError();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetIntDetail("Severity"), 1);
+    EXPECT_EQ(lxra::testing::StrDetail(error, "Expecting"), "nowhere") << "the name that did not resolve";
+
+    g.Parse("x", "usesDeclared");
+    EXPECT_EQ(lxra::testing::StrDetail(g.Api().GetLastError(), "Expecting"), "declared");
+
+    g.Parse("q", "isNothing");
+    error = g.Api().GetLastError();
+    EXPECT_EQ(error->GetIntDetail("Severity"), 2);
+    EXPECT_EQ(error->GetIntDetail("StartPos"), 0);
+    EXPECT_EQ(error->GetIntDetail("NumChars"), 1);
+    EXPECT_GT(error->GetIntDetail("StepNumber"), 0);
 }
 
 }  // namespace

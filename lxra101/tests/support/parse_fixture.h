@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,11 +49,15 @@ public:
 
     LexoraAPI& Api() { return api_; }
     LXGrammar* Grammar() { return grammar_; }
+    // The grammar image that was loaded.
+    const std::vector<char>& Image() const { return image_; }
 
-    // A whole parse of the text (which must outlive the tree: the tree reads it).
+    // A whole parse of the text; the fixture keeps a copy as long as it lives, since a
+    // tree reads its text.
     ParsedTree Parse(const std::string& text, const char* start, unsigned long flags = 0)
     {
-        return ParsedTree(api_.Parse(grammar_, start, text.c_str(), static_cast<long>(text.size()), flags));
+        const std::string& kept = texts_.emplace_back(text);
+        return ParsedTree(api_.Parse(grammar_, start, kept.c_str(), static_cast<long>(kept.size()), flags));
     }
     std::vector<long> Errors() const { return ErrorCodes(api_); }
 
@@ -60,6 +65,7 @@ private:
     LexoraAPI api_;
     std::vector<char> image_;
     LXGrammar* grammar_ = nullptr;
+    std::deque<std::string> texts_;
 };
 
 // The tree in one line: every node as its label, position and length ("label 4+2"),
