@@ -62,8 +62,8 @@ void ParseEngine::RunSymbolAttrs(Frame& f)
     if (f.pos < input_.Length()) {
         stream->Seek(f.pos);  // a stream cannot stand at its end; the handler sees maxLen 0 there
     }
-    const long result = handler->MatchSymbol(symbol, stream, f.maxLen, settings_[kMatchCase].value ? 1 : 0,
-                                             spaceChars_.Chars(), &callback_);
+    const long result =
+        handler->MatchSymbol(symbol, stream, f.maxLen, s_.on[kMatchCase] ? 1 : 0, Spaces().Chars(), &callback_);
     if (result < -1) {
         Abort(kErrorParseAborted, symbol);
     } else if (result >= 0) {

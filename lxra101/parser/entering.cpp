@@ -12,6 +12,7 @@ namespace lxra {
 namespace {
 
 constexpr long kErrorStackExhausted = 1004;
+constexpr long kErrorMemory = 1250;
 
 // Whether entering the instruction makes a tree node.
 bool MakesNode(Op op, const ByteCodeView& code, long instruction, bool showLiterals, bool showRepeaters)
@@ -52,7 +53,7 @@ bool ParseEngine::Enter(long instruction, long pos, ChildRole role, long given, 
     f.op = static_cast<int32_t>(op);
     f.pos = static_cast<int32_t>(pos);
     f.parent = static_cast<int32_t>(parent);
-    f.flags = settings_[kBacktracking].value ? kFrameBacktracking : 0;
+    f.flags = s_.on[kBacktracking] ? kFrameBacktracking : 0;
     f.given = static_cast<int32_t>(given);
     f.givenLen = static_cast<int32_t>(givenLen);
     f.givenAux = static_cast<int32_t>(givenAux);
@@ -60,28 +61,18 @@ bool ParseEngine::Enter(long instruction, long pos, ChildRole role, long given, 
     current_ = index;
     status_ = kStatusContinue;
 
-    switch (op) {
-        case Op::SymbolAttrs: {
-            const long attributes = EffectiveAttributes(instruction);
-            ApplyAttributes(index, attributes);
-            // A hidden symbol leaves no node of its own: what it matches hangs under the node above.
-            if ((attributes & kAttrHidden) != 0 && parent >= 0 &&
-                frames_[parent].op == static_cast<int32_t>(Op::SymbolRef)) {
-                CutTree(frames_[parent].treeMark);
-                frames_[parent].node = 0;
-            }
-            break;
-        }
-        case Op::SetSpaces:
-            ApplySetSpaces(index, instruction);
-            break;
-        case Op::SetToken:
-            ApplySetToken(index, instruction);
-            break;
-        default:
-            break;
+    if (ChangesSettings(op, instruction) && !EnterSettings(index, op, instruction)) {
+        Abort(kErrorMemory);
+        return false;
     }
-    EnteredSpecialSymbols(index, instruction);
+    f.settings = static_cast<int32_t>(activeSnapshot_);
+    f.snapshotTop = static_cast<int32_t>(snapshots_.size());
+    // A hidden symbol leaves no node of its own: what it matches hangs under the node above.
+    if (op == Op::SymbolAttrs && (code_.Word(instruction + 4) & kAttrHidden) != 0 && parent >= 0 &&
+        frames_[parent].op == static_cast<int32_t>(Op::SymbolRef)) {
+        CutTree(frames_[parent].treeMark);
+        frames_[parent].node = 0;
+    }
 
     long maxLen = input_.Length();
     if (parent >= 0) {
@@ -105,8 +96,7 @@ bool ParseEngine::Enter(long instruction, long pos, ChildRole role, long given, 
     if (op == Op::SymbolRef) {
         f.symbol = static_cast<int32_t>(SymbolOfReference(instruction));
     }
-    if (buildTree_ &&
-        MakesNode(op, code_, instruction, settings_[kShowLiterals].value, settings_[kShowRepeaters].value)) {
+    if (buildTree_ && MakesNode(op, code_, instruction, s_.on[kShowLiterals], s_.on[kShowRepeaters])) {
         f.node = static_cast<int32_t>(store_->AddNode(NearestNode(parent), instruction, f.symbol, pos, 0));
     }
 

@@ -50,7 +50,9 @@ struct Frame {
     int32_t givenLen;  // second value handed down: the parent's savedLen
     int32_t givenAux;  // third value handed down (a repeat's last item length)
     ChildRole role;
-    long itemData;  // the host's value (SetStackItemData)
+    int32_t settings;     // the snapshot of settings in force for the frame
+    int32_t snapshotTop;  // how many snapshots there were once the frame was entered
+    long itemData;        // the host's value (SetStackItemData)
 };
 
 // One block of frames that doubles from 8192. It never grows beyond kMaxFrames: a grammar

@@ -167,11 +167,11 @@ void ParseEngine::Complete()
         if (f.node != 0 && store_ != nullptr) {
             store_->SetLength(f.node, f.len);
             if (f.len > 0) {
-                if (settings_[kCollapse].value && f.op != static_cast<int32_t>(Op::ParseRoot)) {
+                if (s_.on[kCollapse] && f.op != static_cast<int32_t>(Op::ParseRoot)) {
                     Collapse(f);
                 }
             } else if (f.op != static_cast<int32_t>(Op::ParseRoot) &&
-                       (completed == frames_.Count() - 1 || !settings_[kBacktracking].value)) {
+                       (completed == frames_.Count() - 1 || !s_.on[kBacktracking])) {
                 // An empty match leaves no node, unless choice points inside it stay above
                 // it: backtracking may yet make it match text, and its node is needed then.
                 RemoveEmptyMatch(f);
@@ -202,7 +202,7 @@ void ParseEngine::Complete()
     last_ = completed;
     lastChild_ = f;
     const long candidate = errors_.ResyncCandidate();
-    if (settings_[kBacktracking].value && (candidate < 0 || completed > candidate)) {
+    if (s_.on[kBacktracking] && (candidate < 0 || completed > candidate)) {
         if (status_ < 0) {
             Backtrack(completed);
         } else {
@@ -211,17 +211,15 @@ void ParseEngine::Complete()
             const bool choicePoint = f.op == static_cast<int32_t>(Op::Disjunction) &&
                                      (f.flags & kFrameBacktracking) != 0 && f.index + 1 < code_.Word(f.instr + 4);
             if (completed == frames_.Count() - 1 && !choicePoint) {
-                frames_.Truncate(completed);
+                DiscardFrames(completed);
             }
         }
     } else {
         // Without backtracking nothing above the completed frame can be taken up again.
         current_ = f.parent;
-        frames_.Truncate(completed);
+        DiscardFrames(completed);
     }
-    if (settingsFrame_ > current_) {
-        RestoreSettings();
-    }
+    UseCurrentSettings();
     if (hasEventListeners_) {
         NotifyEvent(kEventPopped, lastChild_);
     }
@@ -237,7 +235,7 @@ void ParseEngine::Backtrack(long failed)
         // spaces. Either way the parent goes on, and the failed frame goes with everything
         // above it: were it kept, a later failure would take it up again, fail again and
         // make the repeat finish again, for ever.
-        frames_.Truncate(failed);
+        DiscardFrames(failed);
         current_ = parent;
         return;
     }
@@ -257,7 +255,7 @@ void ParseEngine::Backtrack(long failed)
             break;
         }
     }
-    frames_.Truncate(stop + 1);
+    DiscardFrames(stop + 1);
     current_ = stop;
 }
 
@@ -330,11 +328,11 @@ void ParseEngine::Collapse(Frame& f)
 void ParseEngine::NoteMatch(const Frame& f)
 {
     const long completed = current_;
-    if (inSpace_ < 0 || completed < inSpace_) {
+    if (s_.inSpace < 0 || completed < s_.inSpace) {
         lastMatchPos_ = f.pos;
         lastMatchLen_ = f.len;
     }
-    if (completed == insideToken_) {
+    if (completed == s_.insideToken) {
         tokenCache_ = TokenCache{f.pos, f.instr, f.len};
     }
     if (eolSymbol_ != 0 && f.symbol == eolSymbol_) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "context/reserved_instructions.h"
@@ -132,10 +133,10 @@ public:
     Frame& FrameAt(long index) { return frames_[index]; }
     const Frame& FrameAt(long index) const { return frames_[index]; }
     long FrameHighWater() const { return frames_.HighWater(); }
-    bool IsOn(Setting setting) const { return settings_[setting].value; }
-    const SpaceSet& SpaceChars() const { return spaceChars_; }
-    long SpaceSymbol() const { return spaceSymbol_; }
-    long TerminalFrame() const { return terminalFrame_; }
+    bool IsOn(Setting setting) const { return s_.on[setting]; }
+    const SpaceSet& SpaceChars() const { return Spaces(); }
+    long SpaceSymbol() const { return s_.spaceSymbol; }
+    long TerminalFrame() const { return s_.terminalFrame; }
     long LastMatchPos() const { return lastMatchPos_; }
     long LastMatchLen() const { return lastMatchLen_; }
     long Furthest() const { return furthest_; }
@@ -220,13 +221,31 @@ private:
 
     // Settings (settings.cpp).
     void ResetSettings();
-    void ApplyAttributes(long frame, long flags);
-    void ApplySetSpaces(long frame, long instruction);
-    void ApplySetToken(long frame, long instruction);
-    void EnteredSpecialSymbols(long frame, long instruction);
-    void UpdateDelimiterCheck();
-    void RestoreSettings();
-    long HighestSettingFrame() const;
+    // Whether entering the instruction changes a setting.
+    bool ChangesSettings(Op op, long instruction) const
+    {
+        return op == Op::SymbolAttrs || op == Op::SetSpaces || op == Op::SetToken ||
+               (s_.spaceSymbol != 0 && instruction == s_.spaceSymbol) ||
+               (s_.tokenSymbol != 0 && instruction == s_.tokenSymbol);
+    }
+    // The settings a frame entered for the instruction makes, as its own snapshot; false
+    // when memory runs out.
+    bool EnterSettings(long frame, Op op, long instruction);
+    // Takes the settings of the current frame.
+    void UseCurrentSettings()
+    {
+        if (current_ >= 0 && frames_[current_].settings != activeSnapshot_) {
+            activeSnapshot_ = frames_[current_].settings;
+            s_ = snapshots_[static_cast<size_t>(activeSnapshot_)];
+        }
+    }
+    // Discards the frames from index on (and the settings only they referred to).
+    void DiscardFrames(long from)
+    {
+        frames_.Truncate(from);
+        snapshots_.resize(from > 0 ? static_cast<size_t>(frames_[from - 1].snapshotTop) : 1);
+    }
+    const SpaceSet& Spaces() const { return spaceSets_[static_cast<size_t>(s_.spaces)]; }
     long EffectiveAttributes(long instruction) const;
 
     // Listeners (events.cpp).
@@ -269,22 +288,25 @@ private:
     long stepCount_ = 0;
     long markedCode_ = 0;
 
-    struct SettingState {
-        bool value;
-        long frame;  // the frame that set it, -1 for the default
+    // The settings in force for a frame. Every frame refers to one of these snapshots: its
+    // parent's, or a new one when entering it changes a setting. Leaving frames (a success,
+    // a failure, or backtracking into a choice point elsewhere) then only takes the new
+    // current frame's snapshot, which is exactly what the frames it lies in say.
+    struct Settings {
+        std::array<bool, kSettingCount> on{};
+        bool delimiterCheck = true;
+        int32_t spaces = 0;  // index into spaceSets_
+        int32_t spaceSymbol = 0;
+        int32_t tokenSymbol = 0;
+        int32_t insideToken = -1;  // the frame of the token symbol being matched
+        int32_t inSpace = -1;      // the outermost frame matching the space symbol
+        int32_t terminalFrame = -1;
     };
-    std::array<SettingState, kSettingCount> settings_{};
-    SpaceSet spaceChars_;
-    long spaceSymbol_ = 0;
-    long spaceFrame_ = -1;
-    long tokenSymbol_ = 0;
-    long tokenFrame_ = -1;
-    long insideToken_ = -1;  // the frame of the token symbol being matched
-    long inSpace_ = -1;
-    long terminalFrame_ = -1;
-    bool delimiterCheck_ = true;
-    // The highest frame any setting came from: leaving frames above it changes nothing.
-    long settingsFrame_ = -1;
+    Settings s_;  // the current frame's, a copy of its snapshot
+    long activeSnapshot_ = 0;
+    std::vector<Settings> snapshots_;
+    std::vector<SpaceSet> spaceSets_;               // 0 the default, 1 none
+    std::unordered_map<long, int32_t> spaceSetOf_;  // SetSpaces instruction -> its set
 
     struct TokenCache {
         long pos = -1;

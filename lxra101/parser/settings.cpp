@@ -1,10 +1,12 @@
 // The settings of a parse: the attributes of symbols (match case, show literals, show
 // delimiters, show repeaters, backtracking, expected-term warnings, collapse, terminal),
 // the space characters or space symbol, the token symbol and whether literals need an
-// implicit delimiter. Entering a frame may set them; each remembers the frame that set
-// it, and leaving that frame restores what the frames still entered say.
+// implicit delimiter. Entering a SymbolAttrs, SetSpaces or SetToken frame (or the space or
+// token symbol itself) makes a snapshot of the settings with its changes; every frame
+// refers to the snapshot in force for it.
 
 #include <algorithm>
+#include <new>
 
 #include "parser/parse_engine.h"
 
@@ -28,7 +30,7 @@ constexpr AttributePair kPairs[] = {
     {kCollapse, 0x40000, 0x80000},
 };
 
-constexpr bool kDefaults[kSettingCount] = {
+constexpr std::array<bool, kSettingCount> kDefaults = {
     true,   // match case
     true,   // show literals
     false,  // show delimiters
@@ -39,6 +41,8 @@ constexpr bool kDefaults[kSettingCount] = {
 };
 
 constexpr std::string_view kDefaultSpaces = "\r\n\t ";
+constexpr int32_t kDefaultSpaceSet = 0;
+constexpr int32_t kNoSpaceSet = 1;
 
 }  // namespace
 
@@ -54,205 +58,88 @@ long ParseEngine::EffectiveAttributes(long instruction) const
 
 void ParseEngine::ResetSettings()
 {
-    for (int s = 0; s < kSettingCount; ++s) {
-        settings_[s] = SettingState{kDefaults[s], -1};
-    }
-    spaceChars_.Assign(kDefaultSpaces);
-    spaceSymbol_ = 0;
-    spaceFrame_ = -1;
-    tokenSymbol_ = 0;
-    tokenFrame_ = -1;
-    insideToken_ = -1;
-    inSpace_ = -1;
-    terminalFrame_ = -1;
-    settingsFrame_ = -1;
-    UpdateDelimiterCheck();
+    spaceSets_.assign(2, SpaceSet());
+    spaceSets_[kDefaultSpaceSet].Assign(kDefaultSpaces);
+    spaceSetOf_.clear();
+    s_ = Settings{};
+    s_.on = kDefaults;
+    s_.spaces = kDefaultSpaceSet;
+    s_.delimiterCheck = true;
+    snapshots_.assign(1, s_);
+    activeSnapshot_ = 0;
 }
 
-void ParseEngine::ApplyAttributes(long frame, long flags)
+bool ParseEngine::EnterSettings(long frame, Op op, long instruction)
 {
-    for (const AttributePair& pair : kPairs) {
-        if ((flags & (pair.on | pair.off)) != 0) {
-            settings_[pair.setting] = SettingState{(flags & pair.off) == 0, frame};
-            settingsFrame_ = std::max(settingsFrame_, frame);
-        }
-    }
-    if ((flags & kAttrTerminal) != 0) {
-        terminalFrame_ = frame;
-        settingsFrame_ = std::max(settingsFrame_, frame);
-    }
-}
-
-void ParseEngine::ApplySetSpaces(long frame, long instruction)
-{
-    const long count = code_.Word(instruction + 8);
-    if (count == kSpaceSymbolCount) {
-        spaceSymbol_ = code_.Word(instruction + 12);
-        spaceChars_.Assign(std::string_view());
-    } else {
-        spaceSymbol_ = 0;
-        spaceChars_.Assign(code_.Bytes(instruction + 12, std::max(count, 0L)));
-    }
-    spaceFrame_ = frame;
-    settingsFrame_ = std::max(settingsFrame_, frame);
-    UpdateDelimiterCheck();
-}
-
-void ParseEngine::ApplySetToken(long frame, long instruction)
-{
-    const long token = code_.Word(instruction + 8);
-    tokenSymbol_ = token == kNoTokenSymbol ? 0 : token;
-    tokenFrame_ = frame;
-    settingsFrame_ = std::max(settingsFrame_, frame);
-    UpdateDelimiterCheck();
-}
-
-void ParseEngine::EnteredSpecialSymbols(long frame, long instruction)
-{
-    // Inside the space symbol there are no spaces to skip; inside the token symbol there
-    // is no token to take.
-    if (spaceSymbol_ != 0 && instruction == spaceSymbol_) {
-        spaceSymbol_ = 0;
-        spaceChars_.Assign(std::string_view());
-        spaceFrame_ = frame;
-        if (inSpace_ < 0) {
-            inSpace_ = frame;
-        }
-        settingsFrame_ = std::max(settingsFrame_, frame);
-        UpdateDelimiterCheck();
-    }
-    if (tokenSymbol_ != 0 && instruction == tokenSymbol_) {
-        tokenSymbol_ = 0;
-        tokenFrame_ = frame;
-        insideToken_ = frame;
-        settingsFrame_ = std::max(settingsFrame_, frame);
-        UpdateDelimiterCheck();
-    }
-}
-
-void ParseEngine::UpdateDelimiterCheck()
-{
-    delimiterCheck_ = insideToken_ < 0 && tokenSymbol_ == 0 && (spaceSymbol_ != 0 || !spaceChars_.Empty());
-}
-
-long ParseEngine::HighestSettingFrame() const
-{
-    long highest = std::max({spaceFrame_, tokenFrame_, insideToken_, inSpace_, terminalFrame_});
-    for (const SettingState& setting : settings_) {
-        highest = std::max(highest, setting.frame);
-    }
-    return highest;
-}
-
-void ParseEngine::RestoreSettings()
-{
-    const long top = current_;
-    bool need[kSettingCount];
-    bool anyAttribute = false;
-    for (int s = 0; s < kSettingCount; ++s) {
-        need[s] = settings_[s].frame > top;
-        if (need[s]) {
-            settings_[s] = SettingState{kDefaults[s], -1};
-            anyAttribute = true;
-        }
-    }
-    bool needTerminal = terminalFrame_ > top;
-    const bool needSpaces = spaceFrame_ > top || inSpace_ > top;
-    const bool needToken = tokenFrame_ > top || insideToken_ > top;
-    if (needTerminal) {
-        terminalFrame_ = -1;
-    }
-    if (inSpace_ > top) {
-        inSpace_ = -1;  // the outermost frame parsing the space symbol was left
-    }
-
-    long spacesFrame = -1;
-    long tokenFrame = -1;
-    bool spacesFound = !needSpaces;
-    bool tokenFound = !needToken;
-    for (long at = top; at >= 0 && (anyAttribute || needTerminal || !spacesFound || !tokenFound);
-         at = frames_[at].parent) {
-        const Frame& f = frames_[at];
-        switch (static_cast<Op>(f.op)) {
-            case Op::SymbolAttrs: {
-                const long flags = EffectiveAttributes(f.instr);
-                anyAttribute = false;
-                for (const AttributePair& pair : kPairs) {
-                    if (!need[pair.setting]) {
-                        continue;
-                    }
-                    if ((flags & (pair.on | pair.off)) != 0) {
-                        settings_[pair.setting] = SettingState{(flags & pair.off) == 0, at};
-                        need[pair.setting] = false;
-                    } else {
-                        anyAttribute = true;
-                    }
-                }
-                if (needTerminal && (flags & kAttrTerminal) != 0) {
-                    terminalFrame_ = at;
-                    needTerminal = false;
-                }
-                break;
-            }
-            case Op::SetSpaces:
-                if (!spacesFound) {
-                    spacesFrame = at;
-                    spacesFound = true;
-                }
-                break;
-            case Op::SetToken:
-                if (!tokenFound) {
-                    tokenFrame = at;
-                    tokenFound = true;
-                }
-                break;
-            default:
-                break;
-        }
-    }
-
-    // The innermost frame between the current one and `from` that runs instruction, or -1.
-    const auto insideOf = [&](long instruction, long from) {
-        for (long at = top; at > from; at = frames_[at].parent) {
-            if (frames_[at].instr == instruction) {
-                return at;
-            }
-        }
-        return -1L;
-    };
-    if (needSpaces) {
-        if (spacesFrame < 0) {
-            spaceChars_.Assign(kDefaultSpaces);
-            spaceSymbol_ = 0;
-            spaceFrame_ = -1;
-        } else {
-            ApplySetSpaces(spacesFrame, frames_[spacesFrame].instr);
-            if (spaceSymbol_ != 0) {
-                if (const long inside = insideOf(spaceSymbol_, spacesFrame); inside >= 0) {
-                    spaceSymbol_ = 0;
-                    spaceFrame_ = inside;
+    Settings next = s_;
+    switch (op) {
+        case Op::SymbolAttrs: {
+            const long flags = EffectiveAttributes(instruction);
+            for (const AttributePair& pair : kPairs) {
+                if ((flags & (pair.on | pair.off)) != 0) {
+                    next.on[pair.setting] = (flags & pair.off) == 0;
                 }
             }
-        }
-    }
-    if (needToken) {
-        insideToken_ = -1;
-        if (tokenFrame < 0) {
-            tokenSymbol_ = 0;
-            tokenFrame_ = -1;
-        } else {
-            ApplySetToken(tokenFrame, frames_[tokenFrame].instr);
-            if (tokenSymbol_ != 0) {
-                if (const long inside = insideOf(tokenSymbol_, tokenFrame); inside >= 0) {
-                    tokenSymbol_ = 0;
-                    tokenFrame_ = inside;
-                    insideToken_ = inside;
-                }
+            if ((flags & kAttrTerminal) != 0) {
+                next.terminalFrame = static_cast<int32_t>(frame);
             }
+            break;
+        }
+        case Op::SetSpaces: {
+            const long count = code_.Word(instruction + 8);
+            next.spaceSymbol = 0;
+            if (count == kSpaceSymbolCount) {
+                next.spaceSymbol = code_.Word(instruction + 12);
+                next.spaces = kNoSpaceSet;
+                break;
+            }
+            // Each SetSpaces instruction's characters are kept once, for every frame of it.
+            const auto known = spaceSetOf_.find(instruction);
+            if (known != spaceSetOf_.end()) {
+                next.spaces = known->second;
+                break;
+            }
+            try {
+                SpaceSet& set = spaceSets_.emplace_back();
+                set.Assign(code_.Bytes(instruction + 12, std::max(count, 0L)));
+                next.spaces = static_cast<int32_t>(spaceSets_.size() - 1);
+                spaceSetOf_.emplace(instruction, next.spaces);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            break;
+        }
+        case Op::SetToken: {
+            const long token = code_.Word(instruction + 8);
+            next.tokenSymbol = token == kNoTokenSymbol ? 0 : static_cast<int32_t>(token);
+            break;
+        }
+        default:
+            break;
+    }
+    // Inside the space symbol there are no spaces to skip; inside the token symbol there is
+    // no token to take.
+    if (s_.spaceSymbol != 0 && instruction == s_.spaceSymbol) {
+        next.spaceSymbol = 0;
+        next.spaces = kNoSpaceSet;
+        if (next.inSpace < 0) {
+            next.inSpace = static_cast<int32_t>(frame);
         }
     }
-    UpdateDelimiterCheck();
-    settingsFrame_ = HighestSettingFrame();
+    if (s_.tokenSymbol != 0 && instruction == s_.tokenSymbol) {
+        next.tokenSymbol = 0;
+        next.insideToken = static_cast<int32_t>(frame);
+    }
+    next.delimiterCheck = next.insideToken < 0 && next.tokenSymbol == 0 &&
+                          (next.spaceSymbol != 0 || !spaceSets_[static_cast<size_t>(next.spaces)].Empty());
+    try {
+        snapshots_.push_back(next);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    s_ = next;
+    activeSnapshot_ = static_cast<long>(snapshots_.size()) - 1;
+    return true;
 }
 
 }  // namespace lxra

@@ -27,11 +27,11 @@ constexpr int32_t kRepeatItemNext = 4;
 bool ParseEngine::SkipSpaces(Frame& f, ChildRole role, long given)
 {
     const long at = static_cast<long>(f.pos) + f.len;
-    if (spaceSymbol_ != 0) {
-        Enter(spaceSymbol_, at, role, given, f.savedLen, f.savedIndex);
+    if (s_.spaceSymbol != 0) {
+        Enter(s_.spaceSymbol, at, role, given, f.savedLen, f.savedIndex);
         return true;
     }
-    f.len += static_cast<int32_t>(input_.SpanSpaces(spaceChars_, at));
+    f.len += static_cast<int32_t>(input_.SpanSpaces(Spaces(), at));
     return false;
 }
 
@@ -198,7 +198,7 @@ void ParseEngine::RunRepeat(Frame& f)
                 f.phase = kRepeatAfterItem;
                 break;
             case ChildRole::kSeparator:
-                if ((r > 0 || f.savedIndex > 0) && !settings_[kShowDelimiters].value) {
+                if ((r > 0 || f.savedIndex > 0) && !s_.on[kShowDelimiters]) {
                     CutTree(f.savedTree);
                 }
                 if (r == 0 && f.savedIndex == 0) {

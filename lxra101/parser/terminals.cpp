@@ -24,14 +24,14 @@ long ParseEngine::TokenLength(Frame& f)
         CutTree(f.node != 0 ? f.node + 1 : f.treeMark);
         return childResult_ > 0 ? childResult_ : 0;
     }
-    if (tokenSymbol_ == 0) {
+    if (s_.tokenSymbol == 0) {
         return 0;
     }
-    if (tokenCache_.pos == f.pos && tokenCache_.symbol == tokenSymbol_) {
+    if (tokenCache_.pos == f.pos && tokenCache_.symbol == s_.tokenSymbol) {
         return tokenCache_.len;
     }
     f.phase = 1;
-    Enter(tokenSymbol_, f.pos, ChildRole::kToken);
+    Enter(s_.tokenSymbol, f.pos, ChildRole::kToken);
     return -1;
 }
 
@@ -49,7 +49,7 @@ void ParseEngine::RunLiteral(Frame& f)
     bool refused = false;
     const std::string_view chars = code_.Bytes(f.instr + 8, length);
     if (chars.size() == static_cast<size_t>(length) &&
-        input_.MatchLiteral(chars.data(), length, f.pos, settings_[kMatchCase].value, delimiterCheck_, refused) > 0) {
+        input_.MatchLiteral(chars.data(), length, f.pos, s_.on[kMatchCase], s_.delimiterCheck, refused) > 0) {
         Succeed(f, length);
         return;
     }
@@ -68,7 +68,7 @@ void ParseEngine::RunStringList(Frame& f)
     int refused = 0;
     const long matched =
         input_.Reader().MatchStringList(code_.Bytes(f.instr, code_.Length() - f.instr), f.pos, f.maxLen, token,
-                                        settings_[kMatchCase].value ? 1 : 0, delimiterCheck_ ? 1 : 0, &refused);
+                                        s_.on[kMatchCase] ? 1 : 0, s_.delimiterCheck ? 1 : 0, &refused);
     if (matched > 0) {
         Succeed(f, matched);
         return;
@@ -89,7 +89,7 @@ void ParseEngine::RunCharRange(Frame& f)
     auto low = static_cast<unsigned char>(range[0]);
     auto high = static_cast<unsigned char>(range[1]);
     auto c = static_cast<unsigned char>(input_.CharAt(f.pos));
-    if (!settings_[kMatchCase].value) {
+    if (!s_.on[kMatchCase]) {
         low = UpperCase(low);
         high = UpperCase(high);
         c = UpperCase(c);
@@ -110,14 +110,14 @@ void ParseEngine::RunSkipTo(Frame& f)
             return;
         }
         const auto op = static_cast<Op>(code_.OpCodeAt(target));
-        const bool matchCase = settings_[kMatchCase].value;
+        const bool matchCase = s_.on[kMatchCase];
         if (op == Op::Literal) {
             const long length = code_.Word(target + 4);
             const std::string_view chars = code_.Bytes(target + 8, length);
             int refused = 0;
             const long found =
                 input_.Reader().FindLiteral(chars.data(), static_cast<long>(chars.size()), f.pos, f.maxLen,
-                                            matchCase ? 1 : 0, delimiterCheck_ ? 1 : 0, &refused);
+                                            matchCase ? 1 : 0, s_.delimiterCheck ? 1 : 0, &refused);
             Succeed(f, found >= 0 ? found - f.pos : f.maxLen);
             return;
         }
@@ -125,7 +125,7 @@ void ParseEngine::RunSkipTo(Frame& f)
             const std::string_view list = code_.Bytes(target, code_.Length() - target);
             for (long offset = 0; offset < f.maxLen; ++offset) {
                 if (input_.Reader().MatchStringList(list, f.pos + offset, f.maxLen - offset, 0, matchCase ? 1 : 0,
-                                                    delimiterCheck_ ? 1 : 0, nullptr) > 0) {
+                                                    s_.delimiterCheck ? 1 : 0, nullptr) > 0) {
                     Succeed(f, offset);
                     return;
                 }

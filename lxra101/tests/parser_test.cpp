@@ -107,6 +107,9 @@ void BuildInstructionCases(lxra::GrammarBuilder& b)
     b.AddSymbol(g, "caseless", b.SymbolAttrs(0x8, b.Repeat(b.CharRange('a', 'c'), 1)));
     b.AddSymbol(g, "caselessA", b.SymbolAttrs(0x8, b.Literal("a")));
     b.AddSymbol(g, "caselessThenB", b.Conjunction({b.SymbolRef("caselessA"), b.Literal("B")}));
+    b.AddSymbol(g, "caselessChoice", b.Conjunction({b.SymbolRef("caselessAlternatives"), b.Literal("z")}));
+    b.AddSymbol(g, "caselessAlternatives",
+                b.SymbolAttrs(0x8, b.Disjunction({b.Literal("a"), b.Conjunction({b.Literal("a"), b.Literal("b")})})));
     b.AddSymbol(g, "upTo3", b.LengthConstraint(1, 3, b.SymbolRef("alphanumeric")));
     b.AddSymbol(g, "named", b.SymbolFunction(b.NameExpression({"\"pa\"", "\"ir\""})));
     b.AddSymbol(g, "isPair", b.Conjunction({b.IsSymbol(b.NameExpression({"\"pair\""})), b.Literal("q")}));
@@ -162,6 +165,12 @@ TEST(Parser, InstructionsMatchAsTheirOperandsSay)
          "Parse Tree 0+3 (caselessThenB 0+3 (caselessA 0+1 (\"a\" 0+1 'A'), \"B\" 2+1))",
          {}},
         {"caselessThenB", "A b", 0, "Parse Tree 0+0 (caselessThenB 0+0)", {1005}},
+        // Backtracking into an alternative inside a symbol brings back that symbol's settings.
+        {"caselessChoice",
+         "A B z",
+         0,
+         "Parse Tree 0+5 (caselessChoice 0+5 (caselessAlternatives 0+3 (\"a\" 0+1 'A', \"b\" 2+1 'B'), \"z\" 4+1))",
+         {}},
         {"upTo3", "abcd", 0, "Parse Tree 0+3 (upTo3 0+3 (alphanumeric 0+3 'abc'))", {}},
         {"named", "a b", 0, "Parse Tree 0+3 (named 0+3 (<#SYMBOL> 0+3 (\"a\" 0+1, \"b\" 2+1)))", {}},
         {"isPair", "q", 0, "Parse Tree 0+1 (isPair 0+1 (\"q\" 0+1))", {}},
