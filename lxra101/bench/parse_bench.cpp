@@ -6,8 +6,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Processor time of this process: on a machine shared with other work, wall-clock time
+// would also count the time other programs had the processor.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 constexpr size_t kTargetBytes = 10u << 20;
 constexpr int kRuns = 3;
@@ -112,7 +119,7 @@ Run Parse(LexoraAPI& api, LXGrammar* grammar, LXInputStream* stream, bool buildT
     Run run;
     ParserImp* parser = ParserImp::CreateNew(&api);
     parser->Engine().SetTreeBuilding(buildTree);
-    const auto started = Clock::now();
+    const double started = CpuSeconds();
     if (parser->StartParse(grammar, nullptr, stream, kParseInputMustEnd) == -2) {
         while ((run.status = parser->Step()) == -2) {
         }
@@ -120,7 +127,7 @@ Run Parse(LexoraAPI& api, LXGrammar* grammar, LXInputStream* stream, bool buildT
     run.steps = parser->Engine().StepCount();
     run.frames = parser->Engine().FrameHighWater();
     LXParseTree* tree = parser->EndParse();
-    run.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    run.seconds = CpuSeconds() - started;
     if (tree != nullptr) {
         run.nodes = tree->GetNumNodes();
         run.treeBytes = static_cast<ParseTreeImp*>(tree)->Store().MemoryBytes();
@@ -170,8 +177,8 @@ int main()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
-    std::printf("JSON document: %.1f MB, %ld steps, %ld nodes (best of %d runs each)\n", megabytes, withTree.steps,
-                withTree.nodes, kRuns);
+    std::printf("JSON document: %.1f MB, %ld steps, %ld nodes (best of %d runs each, processor time)\n", megabytes,
+                withTree.steps, withTree.nodes, kRuns);
     std::printf("  parse with the tree      %7.1f MB/s  %6.1f M steps/s  (target >= 40 MB/s)\n",
                 megabytes / withTree.seconds, withTree.steps / withTree.seconds / 1e6);
     std::printf("  parse without a tree     %7.1f MB/s  %6.1f M steps/s  (baseline, same run)\n",

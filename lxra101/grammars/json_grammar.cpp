@@ -19,10 +19,11 @@ void BuildJson(GrammarBuilder& b)
     b.SetStartSymbol(document);
 
     // A value leaves no node of its own: the object, array, string, number or constant does.
+    // Alternatives refused in few steps come first; a number takes the most to refuse.
     b.AddSymbol(
         json, "value",
-        b.SymbolAttrs(kHidden, b.Disjunction({b.SymbolRef("string"), b.SymbolRef("number"), b.SymbolRef("object"),
-                                              b.SymbolRef("array"), b.SymbolRef("constant")})));
+        b.SymbolAttrs(kHidden, b.Disjunction({b.SymbolRef("string"), b.SymbolRef("object"), b.SymbolRef("array"),
+                                              b.SymbolRef("constant"), b.SymbolRef("number")})));
     b.AddSymbol(json, "object",
                 b.Conjunction({b.Literal("{"), b.Repeat(b.SymbolRef("member"), 0, 0, b.Literal(",")), b.Literal("}")}));
     b.AddSymbol(json, "member", b.Conjunction({b.SymbolRef("string"), b.Literal(":"), b.SymbolRef("value")}));

@@ -48,16 +48,25 @@ bool ParseEngine::Enter(long instruction, long pos, ChildRole role, long given, 
     Frame& f = *pushed;
     const long index = frames_.Count() - 1;
     const auto op = static_cast<Op>(code_.OpCodeAt(instruction));
-    f = Frame{};
+    // Every field set one by one: this runs for every frame.
     f.instr = static_cast<int32_t>(instruction);
     f.op = static_cast<int32_t>(op);
+    f.symbol = 0;
+    f.phase = 0;
     f.pos = static_cast<int32_t>(pos);
+    f.len = 0;
+    f.node = 0;
+    f.index = 0;
+    f.savedLen = 0;
+    f.savedTree = 0;
+    f.savedIndex = 0;
     f.parent = static_cast<int32_t>(parent);
     f.flags = s_.on[kBacktracking] ? kFrameBacktracking : 0;
     f.given = static_cast<int32_t>(given);
     f.givenLen = static_cast<int32_t>(givenLen);
     f.givenAux = static_cast<int32_t>(givenAux);
     f.role = role;
+    f.itemData = 0;
     current_ = index;
     status_ = kStatusContinue;
 

@@ -97,12 +97,7 @@ bool ErrorHandling::RecoverSequenceItem(Frame& /*sequence*/, const Frame& /*fail
     return false;
 }
 
-bool ErrorHandling::RefusesEntered(const Frame& /*entered*/) const
-{
-    return false;
-}
-
-void ErrorHandling::TreeCutBack(long count)
+void ErrorHandling::DropRecordsFrom(long count)
 {
     // Errors recorded in the part of the tree that was given up go with it.
     while (!pending_.empty() && pending_.back().nodeCount >= count) {

@@ -61,13 +61,18 @@ public:
     // as matched, or a resynchronisation was entered); false: the sequence fails.
     bool RecoverSequenceItem(Frame& sequence, const Frame& failedItem);
     // During a resynchronisation, whether a frame just entered must fail at once.
-    bool RefusesEntered(const Frame& entered) const;
+    bool RefusesEntered(const Frame& /*entered*/) const { return false; }
     // The frame of the candidate a resynchronisation is trying, -1 when none: backtracking
     // does not go below it.
     long ResyncCandidate() const { return -1; }
 
     // The tree was cut back to count nodes, or one node was taken out (collapse).
-    void TreeCutBack(long count);
+    void TreeCutBack(long count)
+    {
+        if (!pending_.empty()) {
+            DropRecordsFrom(count);
+        }
+    }
     void NodeRemoved(long node);
     // The error node being filled in (0: none); cutting a terminal's children spares it.
     long CurrentErrorNode() const { return 0; }
@@ -91,6 +96,7 @@ private:
         std::string expecting;
     };
 
+    void DropRecordsFrom(long count);
     void Record(long severity, long code, long position, long length, long step, long instruction, long symbol);
     std::string ExpectingText(long code, long instruction, long symbol) const;
 

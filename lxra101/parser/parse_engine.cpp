@@ -30,40 +30,8 @@ ParseEngine::~ParseEngine()
     }
 }
 
-long ParseEngine::Step()
-{
-    if (current_ < 0) {
-        return status_;
-    }
-    ++stepCount_;
-    markedCode_ = 0;
-    childResult_ = status_;
-    status_ = kStatusUndecided;
-    Execute(frames_[current_]);
-    if (status_ == kStatusUndecided) {
-        Abort(kErrorInternal);
-    }
-    if (aborted_) {
-        return status_;
-    }
-    if (status_ == kStatusContinue) {
-        // During a resynchronisation, a frame just entered may be refused at once.
-        if (errors_.RefusesEntered(frames_[current_])) {
-            status_ = kStatusFailure;
-            Complete();
-        }
-    } else {
-        Complete();
-    }
-    if (Yield()) {
-        status_ = kStatusFailure;
-        current_ = -1;
-        aborted_ = true;
-    }
-    return current_ < 0 ? status_ : kStatusContinue;
-}
-
-void ParseEngine::Execute(Frame& f)
+// Inlined into Step: it runs once per step.
+inline void ParseEngine::Execute(Frame& f)
 {
     if ((f.flags & kFrameSettingsOnly) != 0) {
         PassOn(f);
@@ -117,6 +85,39 @@ void ParseEngine::Execute(Frame& f)
             return errors_.Execute(f);
     }
     Abort(kErrorInternal, 0, f.instr);  // an opcode outside the instruction set
+}
+
+long ParseEngine::Step()
+{
+    if (current_ < 0) {
+        return status_;
+    }
+    ++stepCount_;
+    markedCode_ = 0;
+    childResult_ = status_;
+    status_ = kStatusUndecided;
+    Execute(frames_[current_]);
+    if (status_ == kStatusUndecided) {
+        Abort(kErrorInternal);
+    }
+    if (aborted_) {
+        return status_;
+    }
+    if (status_ == kStatusContinue) {
+        // During a resynchronisation, a frame just entered may be refused at once.
+        if (errors_.RefusesEntered(frames_[current_])) {
+            status_ = kStatusFailure;
+            Complete();
+        }
+    } else {
+        Complete();
+    }
+    if (context_->GetYieldListener() != nullptr && Yield()) {
+        status_ = kStatusFailure;
+        current_ = -1;
+        aborted_ = true;
+    }
+    return current_ < 0 ? status_ : kStatusContinue;
 }
 
 void ParseEngine::PassOn(Frame& f)
@@ -200,7 +201,6 @@ void ParseEngine::Complete()
     }
 
     last_ = completed;
-    lastChild_ = f;
     const long candidate = errors_.ResyncCandidate();
     if (s_.on[kBacktracking] && (candidate < 0 || completed > candidate)) {
         if (status_ < 0) {
@@ -221,7 +221,7 @@ void ParseEngine::Complete()
     }
     UseCurrentSettings();
     if (hasEventListeners_) {
-        NotifyEvent(kEventPopped, lastChild_);
+        NotifyEvent(kEventPopped, frames_[completed]);  // discarded, still intact
     }
 }
 

@@ -129,6 +129,9 @@ public:
     void SetStatus(long status) { status_ = status; }
     long CurrentFrame() const { return current_; }
     long LastFrame() const { return last_; }
+    // The frame that completed last. It may have been discarded already: its record stays
+    // intact until the next frame is entered, so it must be read before entering any.
+    const Frame& LastChild() const { return frames_[last_]; }
     long FrameCount() const { return frames_.Count(); }
     Frame& FrameAt(long index) { return frames_[index]; }
     const Frame& FrameAt(long index) const { return frames_[index]; }
@@ -180,7 +183,7 @@ private:
     friend class ErrorHandling;
 
     // The instruction families; each runs the current frame's first execution (phase 0) or
-    // its resumption after a child (whose copy is lastChild_, its result status_).
+    // its resumption after a child (LastChild(), its result childResult_).
     void RunSymbolRef(Frame& f);
     void RunConjunction(Frame& f);
     void RunDisjunction(Frame& f);
@@ -278,7 +281,6 @@ private:
     FrameStack frames_;
     long current_ = -1;
     long last_ = -1;
-    Frame lastChild_{};  // a copy of the frame that completed last: it may be discarded already
     long status_ = kStatusFailure;
     // The result of the child a resumed frame was waiting for (status_ before the step).
     long childResult_ = kStatusFailure;

@@ -40,8 +40,8 @@ void ParseEngine::RunRoot(Frame& f)
         }
     } else {
         const long r = childResult_;
-        const long reached = static_cast<long>(lastChild_.pos) - f.pos + r;
-        switch (lastChild_.role) {
+        const long reached = static_cast<long>(LastChild().pos) - f.pos + r;
+        switch (LastChild().role) {
             case ChildRole::kStartSymbol:
                 // The start symbol's node covers what it matched; the root's covers it all.
                 if (f.savedTree != 0) {
@@ -71,7 +71,7 @@ void ParseEngine::RunRoot(Frame& f)
                 if (r >= 0) {
                     f.len = static_cast<int32_t>(reached);
                 }
-                f.phase = lastChild_.given == kLeading ? kStartSymbol : kEndOfInputCheck;
+                f.phase = LastChild().given == kLeading ? kStartSymbol : kEndOfInputCheck;
                 break;
         }
     }

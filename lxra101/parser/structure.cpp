@@ -84,19 +84,19 @@ void ParseEngine::RunConjunction(Frame& f)
         f.savedTree = f.treeMark;
         f.savedIndex = -1;
         f.phase = kSequenceNextItem;
-    } else if (childResult_ < 0 && lastChild_.role == ChildRole::kSpaceAfterItem) {
+    } else if (childResult_ < 0 && LastChild().role == ChildRole::kSpaceAfterItem) {
         // The space symbol found no spaces: the next item follows at once.
     } else if (childResult_ < 0) {
-        if (!errors_.RecoverSequenceItem(f, lastChild_)) {
+        if (!errors_.RecoverSequenceItem(f, LastChild())) {
             Fail();
         }
         return;
     } else {
         // Rebuilt from the child, which may be an earlier item taken up again by backtracking.
         const long r = childResult_;
-        f.index = lastChild_.given;
-        f.len = lastChild_.pos - f.pos;
-        if (lastChild_.role == ChildRole::kSpaceAfterItem) {
+        f.index = LastChild().given;
+        f.len = LastChild().pos - f.pos;
+        if (LastChild().role == ChildRole::kSpaceAfterItem) {
             f.phase = kSequenceNextItem;
         } else {
             f.phase = kSequenceAfterItem;
@@ -106,7 +106,7 @@ void ParseEngine::RunConjunction(Frame& f)
                 f.savedTree = static_cast<int32_t>(store_->Count());
                 f.savedIndex = f.index;
             } else {
-                f.savedLen = lastChild_.givenLen;
+                f.savedLen = LastChild().givenLen;
                 f.savedIndex = std::min(f.savedIndex, f.index);
             }
         }
@@ -174,15 +174,15 @@ void ParseEngine::RunRepeat(Frame& f)
         f.phase = kRepeatItemNext;
     } else if (childResult_ < 0) {
         // When the space symbol found no spaces the repeat goes on where it stood.
-        finish = lastChild_.role != ChildRole::kSpaceAfterItem && lastChild_.role != ChildRole::kSpaceAfterSeparator;
+        finish = LastChild().role != ChildRole::kSpaceAfterItem && LastChild().role != ChildRole::kSpaceAfterSeparator;
     } else {
         // Rebuilt from the child, which may be an earlier item taken up again by backtracking.
         const long r = childResult_;
-        f.index = lastChild_.given;
-        f.len = lastChild_.pos - f.pos + static_cast<int32_t>(r);
-        f.savedLen = lastChild_.givenLen;
-        f.savedIndex = lastChild_.givenAux;
-        switch (lastChild_.role) {
+        f.index = LastChild().given;
+        f.len = LastChild().pos - f.pos + static_cast<int32_t>(r);
+        f.savedLen = LastChild().givenLen;
+        f.savedIndex = LastChild().givenAux;
+        switch (LastChild().role) {
             case ChildRole::kItem:
                 ++f.index;
                 // An empty item adds nothing: the spaces before it stay outside the repeat.
