@@ -1,8 +1,11 @@
-// lxra: shows how the runtime sees a text as an input stream: its version, the number of
-// lines and every line with its number.
+// lxra: the parser runtime's program.
 //
-//   lxra [--window BYTES] FILE     read FILE through a file stream
-//   lxra --text TEXT               read TEXT through a buffer stream
+//   lxra [--window BYTES] FILE     the numbered lines of FILE, read through a file stream
+//   lxra --text TEXT               the same for TEXT, read through a buffer stream
+//   lxra parse GRAMMAR [INPUT]     the parse tree of INPUT (tools/parse_command.h)
+//
+// Exit codes: 0 done, 1 a file could not be read (or the parse reported errors), 2 a usage
+// mistake.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +15,35 @@
 
 #include "lxra101.h"
 #include "tools/numbered_lines.h"
+#include "tools/parse_command.h"
 
 namespace {
 
-int Usage()
+constexpr const char* kHelp =
+    "usage: lxra [--window BYTES] [--] FILE\n"
+    "       lxra --text TEXT\n"
+    "       lxra parse [OPTIONS] [--] GRAMMAR [INPUT]\n"
+    "\n"
+    "Shows how the Lxra101 parser runtime sees a text: the runtime's version, the number of\n"
+    "lines and every line with its number (FILE through a file stream, TEXT through a buffer\n"
+    "stream); or, with the command parse, the parse tree of INPUT by a compiled grammar\n"
+    "(lxra parse --help).\n"
+    "\n"
+    "Options:\n"
+    "  --window BYTES   size of the file stream's window (default: the runtime's)\n"
+    "  --text TEXT      read TEXT instead of a file\n"
+    "  --help           this text\n"
+    "  --version        the runtime's version\n"
+    "\n"
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  a file could not be read, or the parse reported errors\n"
+    "  2  a usage mistake\n";
+
+int UsageError(const std::string& problem)
 {
-    std::fprintf(stderr,
-                 "usage: lxra [--window BYTES] FILE\n"
-                 "       lxra --text TEXT\n");
+    std::fprintf(stderr, "lxra: %s\nusage: lxra [--window BYTES] FILE | --text TEXT | parse ... (lxra --help)\n",
+                 problem.c_str());
     return 2;
 }
 
@@ -32,27 +56,45 @@ struct StreamCloser {
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "parse") == 0) {
+        return lxra::tool::RunParseCommand(argc - 1, argv + 1);
+    }
     const char* file = nullptr;
     const char* text = nullptr;
     long window = 0;
+    bool optionsEnd = false;
     for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--text") == 0 && hasValue) {
+        if (optionsEnd || argument.empty() || argument[0] != '-') {
+            if (file != nullptr) {
+                return UsageError("unexpected argument '" + argument + "'");
+            }
+            file = argv[i];
+        } else if (argument == "--") {
+            optionsEnd = true;
+        } else if (argument == "--help") {
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (argument == "--version") {
+            std::printf("lxra (Lxra101 runtime %ld)\n", __GetLxraLibVersion());
+            return 0;
+        } else if (argument == "--text" && hasValue) {
             text = argv[++i];
-        } else if (std::strcmp(argv[i], "--window") == 0 && hasValue) {
+        } else if (argument == "--window" && hasValue) {
             char* end = nullptr;
             window = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || window <= 0) {
-                return Usage();
+                return UsageError(std::string("--window: '") + argv[i] + "' is not a size in bytes");
             }
-        } else if (argv[i][0] != '-' && file == nullptr) {
-            file = argv[i];
+        } else if (argument == "--text" || argument == "--window") {
+            return UsageError(argument + " needs a value");
         } else {
-            return Usage();
+            return UsageError("unknown option '" + argument + "'");
         }
     }
     if ((file == nullptr) == (text == nullptr)) {
-        return Usage();
+        return UsageError(file == nullptr ? "missing FILE (or --text TEXT)" : "give either FILE or --text TEXT");
     }
 
     LexoraAPI api;
