@@ -236,6 +236,78 @@ TEST(ParserListeners, AnEmptyMatchKeepsItsErrorNodes)
     g.Grammar()->UnregisterExternalSymbol(&adder);
 }
 
+template <typename Function>
+Function Entry(void* object, size_t index)
+{
+    void* const* table = *static_cast<void* const* const*>(object);
+    return reinterpret_cast<Function>(table[index]);
+}
+
+// Calls the parser object's operations through their entries in its virtual table, as
+// code compiled against the published slot order does (the destructor, slot 0, takes two
+// entries), and notes what they answer.
+class SlotCaller : public LXExternalSymbolHandler {
+public:
+    long MatchSymbol(long, LXInputStream*, long, int, const char*, LXParser* parser) override
+    {
+        void* p = parser;
+        grammar = Entry<LXGrammar* (*)(void*)>(p, 2)(p);
+        tree = Entry<LXParseTree* (*)(void*)>(p, 3)(p);
+        node = Entry<long (*)(void*)>(p, 4)(p);
+        Entry<void (*)(void*, long)>(p, 5)(p, 42);
+        itemData = Entry<long (*)(void*, int)>(p, 6)(p, 0);
+        stream = Entry<LXInputStream* (*)(void*)>(p, 7)(p);
+        char buf[16];
+        text = Entry<const char* (*)(void*, char*, int)>(p, 8)(p, buf, sizeof buf);
+        pos = Entry<long (*)(void*)>(p, 9)(p);
+        length = Entry<long (*)(void*)>(p, 10)(p);
+        symbol = Entry<long (*)(void*)>(p, 11)(p);
+        offset = Entry<long (*)(void*)>(p, 12)(p);
+        error = Entry<LXError* (*)(void*, long)>(p, 13)(p, 1700);
+        warning = Entry<LXError* (*)(void*, long)>(p, 14)(p, 1702);
+        return 1;
+    }
+    LXGrammar* grammar = nullptr;
+    LXParseTree* tree = nullptr;
+    LXInputStream* stream = nullptr;
+    LXError* error = nullptr;
+    LXError* warning = nullptr;
+    std::string text;
+    long node = -1, itemData = 0, pos = -1, length = -1, symbol = -1, offset = -1;
+};
+
+TEST(ParserListeners, TheParserObjectAnswersThroughItsPublishedSlots)
+{
+    LoadedGrammar g(lxra::grammars::BuildEdgeCases);
+    SlotCaller caller;
+    g.Grammar()->RegisterExternalSymbol("external", &caller);
+    const std::string input = "  q";
+    LXInputStream* stream = g.Api().OpenBufferStream(input.c_str(), 0);
+    ParserHolder parser(ParserImp::CreateNew(&g.Api()));
+    // Slot 1 of ParserImp is a whole parse.
+    LXParseTree* tree = Entry<LXParseTree* (*)(void*, LXGrammar*, const char*, LXInputStream*, unsigned long)>(
+        parser.get(), 2)(parser.get(), g.Grammar(), "external", stream, 0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetValueSize(2), 1) << "the handler matched one character";
+    EXPECT_EQ(caller.grammar, g.Grammar());
+    EXPECT_EQ(caller.tree, tree);
+    EXPECT_EQ(caller.node, 0) << "the external symbol's attributes make no node";
+    EXPECT_EQ(caller.itemData, 42);
+    EXPECT_EQ(caller.stream, stream);
+    EXPECT_EQ(caller.text, "") << "nothing matched yet";
+    EXPECT_EQ(caller.pos, 2);
+    EXPECT_EQ(caller.length, 0);
+    EXPECT_EQ(caller.symbol, 0) << "the attributes' frame is no symbol reference";
+    EXPECT_EQ(ContextOf(g.Grammar()).GetSymbolType(caller.offset), 10);
+    ASSERT_NE(caller.error, nullptr);
+    EXPECT_EQ(caller.error->GetCode(), 1700);
+    EXPECT_EQ(g.Api().GetNumErrors(), 1);
+    EXPECT_EQ(g.Api().GetNumWarnings(), 1);
+    delete tree;
+    g.Grammar()->UnregisterExternalSymbol(&caller);
+    g.Api().CloseStream(stream);
+}
+
 TEST(ParserListeners, ReservedInstructionsAreAddedOnceAndStayWithTheGrammar)
 {
     LoadedGrammar g(lxra::grammars::BuildArithmetic);

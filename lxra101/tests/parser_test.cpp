@@ -13,6 +13,7 @@
 #include "lxra101/lexora_api.h"
 #include "lxra101/listeners.h"
 #include "lxra101/lx_parser.h"
+#include "parser/parse_engine.h"
 #include "support/parse_fixture.h"
 #include "support/posted_errors.h"
 
@@ -223,6 +224,49 @@ TEST(Parser, ErrorsTellWhereTheParseStoppedAndWhatWasExpected)
     EXPECT_EQ(error->GetIntDetail("StartPos"), 0);
     EXPECT_EQ(error->GetIntDetail("NumChars"), 1);
     EXPECT_GT(error->GetIntDetail("StepNumber"), 0);
+}
+
+TEST(Parser, ReferencesBeyondTheCacheAreResolvedWhenEntered)
+{
+    // More symbol references than the cache holds: those left out resolve all the same.
+    LoadedGrammar g([](lxra::GrammarBuilder& b) {
+        const long g = b.AddGrammar(0, "g");
+        std::vector<lxra::Instruction> alternatives;
+        for (int i = 0; i < 5000; ++i) {
+            alternatives.push_back(b.SymbolRef(i < 4999 ? "never" : "x"));
+        }
+        b.SetStartSymbol(b.AddSymbol(g, "start", b.Disjunction(alternatives)));
+        b.AddSymbol(g, "never", b.Literal("never"));
+        b.AddSymbol(g, "x", b.Literal("x"));
+    });
+    const auto tree = g.Parse("x", nullptr, 1);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(Shape(*tree), "Parse Tree 0+1 (start 0+1 (x 0+1 (\"x\" 0+1)))");
+    EXPECT_EQ(g.Errors(), std::vector<long>{});
+}
+
+TEST(Parser, TheNodeOfAFramesContextIsTheLastChildOfTheNearestNodeAbove)
+{
+    LoadedGrammar g(lxra::grammars::BuildEdgeCases);
+    const std::string input = "a b";
+    LXInputStream* stream = g.Api().OpenBufferStream(input.c_str(), 0);
+    ParserHolder parser(ParserImp::CreateNew(&g.Api()));
+    ASSERT_EQ(parser->StartParse(g.Grammar(), "pair", stream, 0), -2);
+    lxra::ParseEngine& engine = parser->Engine();
+    // Step until the sequence is current again after its first item matched.
+    while (parser->Step() == -2) {
+        const lxra::Frame& current = engine.FrameAt(engine.CurrentFrame());
+        if (current.op == static_cast<int32_t>(lxra::Op::Conjunction) && engine.Store()->Count() == 4) {
+            break;
+        }
+    }
+    ASSERT_GE(engine.CurrentFrame(), 0);
+    // The pair's node (2) has the node of "a" (3) as its last child.
+    EXPECT_EQ(parser->GetNodeFromContext(engine.CurrentFrame()), 3);
+    EXPECT_EQ(parser->GetNodeFromContext(-1), 0);
+    EXPECT_EQ(parser->GetNodeFromContext(engine.FrameCount()), 0);
+    delete parser->EndParse();
+    g.Api().CloseStream(stream);
 }
 
 }  // namespace
