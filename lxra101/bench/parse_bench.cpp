@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ double CpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-constexpr size_t kTargetBytes = 10u << 20;
+constexpr size_t kDefaultMegabytes = 10;
 constexpr int kRuns = 3;
 
 // A fixed pseudo-random sequence, so that every run parses the same document.
@@ -93,11 +94,11 @@ void AppendValue(std::string& out, Sequence& random, int depth)
     }
 }
 
-std::string GenerateJson()
+std::string GenerateJson(size_t bytes)
 {
     Sequence random;
     std::string json = "[\n";
-    while (json.size() < kTargetBytes) {
+    while (json.size() < bytes) {
         json += json.size() > 2 ? ",\n" : "";
         AppendValue(json, random, 1);
     }
@@ -151,9 +152,12 @@ Run Best(LexoraAPI& api, LXGrammar* grammar, LXInputStream* stream, bool buildTr
 
 }  // namespace
 
-int main()
+// lxra101_parse_bench [MEGABYTES]: the document's size, 10 MB unless given.
+int main(int argc, char** argv)
 {
-    const std::string json = GenerateJson();
+    const long requested = argc > 1 ? std::atol(argv[1]) : 0;
+    const size_t megabytes0 = requested > 0 ? static_cast<size_t>(requested) : kDefaultMegabytes;
+    const std::string json = GenerateJson(megabytes0 << 20);
     const double megabytes = static_cast<double>(json.size()) / (1 << 20);
 
     lxra::GrammarBuilder builder;

@@ -146,16 +146,6 @@ void ParseEngine::CutTree(long count)
     errors_.TreeCutBack(count);
 }
 
-long ParseEngine::NearestNode(long frame) const
-{
-    for (long at = frame; at >= 0; at = frames_[at].parent) {
-        if (frames_[at].node != 0) {
-            return frames_[at].node;
-        }
-    }
-    return 0;
-}
-
 void ParseEngine::Complete()
 {
     const long completed = current_;

@@ -70,6 +70,9 @@ constexpr long kAttrHidden = 0x2;
 constexpr long kAttrExternal = 0x20;
 constexpr long kAttrBacktrackingOn = 0x2000;
 constexpr long kAttrBacktrackingOff = 0x4000;
+// The bits of SymbolAttrs that change a setting (every pair, and terminal); hidden and
+// external change none.
+constexpr long kAttrSettingBits = 0xFFFFF & ~(kAttrHidden | kAttrExternal);
 
 class ParseEngine;
 
@@ -175,7 +178,15 @@ public:
     void CutTree(long count);
     TreeStore* Store() const { return store_; }
     // The nearest node on the way from frame through its parents (0: none).
-    long NearestNode(long frame) const;
+    long NearestNode(long frame) const
+    {
+        for (long at = frame; at >= 0; at = frames_[at].parent) {
+            if (frames_[at].node != 0) {
+                return frames_[at].node;
+            }
+        }
+        return 0;
+    }
     // The text of the input at pos, at most n bytes (n <= 511), read through the reader.
     std::string InputText(long pos, long n);
 
@@ -227,8 +238,8 @@ private:
     // Whether entering the instruction changes a setting.
     bool ChangesSettings(Op op, long instruction) const
     {
-        return op == Op::SymbolAttrs || op == Op::SetSpaces || op == Op::SetToken ||
-               (s_.spaceSymbol != 0 && instruction == s_.spaceSymbol) ||
+        return (op == Op::SymbolAttrs && (code_.Word(instruction + 4) & kAttrSettingBits) != 0) ||
+               op == Op::SetSpaces || op == Op::SetToken || (s_.spaceSymbol != 0 && instruction == s_.spaceSymbol) ||
                (s_.tokenSymbol != 0 && instruction == s_.tokenSymbol);
     }
     // The settings a frame entered for the instruction makes, as its own snapshot; false
@@ -246,7 +257,10 @@ private:
     void DiscardFrames(long from)
     {
         frames_.Truncate(from);
-        snapshots_.resize(from > 0 ? static_cast<size_t>(frames_[from - 1].snapshotTop) : 1);
+        const size_t kept = from > 0 ? static_cast<size_t>(frames_[from - 1].snapshotTop) : 1;
+        if (kept < snapshots_.size()) {
+            snapshots_.resize(kept);
+        }
     }
     const SpaceSet& Spaces() const { return spaceSets_[static_cast<size_t>(s_.spaces)]; }
     long EffectiveAttributes(long instruction) const;

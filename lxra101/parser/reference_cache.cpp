@@ -126,12 +126,22 @@ bool ReferenceCache::Build(const Context& context, long startScope)
 
 bool ReferenceCache::Find(long instruction, long& symbol) const
 {
-    const auto found = std::lower_bound(entries_.begin(), entries_.end(), instruction,
-                                        [](const Entry& e, long at) { return e.instruction < at; });
-    if (found == entries_.end() || found->instruction != instruction) {
+    // Binary search; every SymbolRef a parse enters comes here.
+    const Entry* first = entries_.data();
+    size_t count = entries_.size();
+    while (count > 0) {
+        const size_t half = count / 2;
+        if (first[half].instruction < instruction) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (first == entries_.data() + entries_.size() || first->instruction != instruction) {
         return false;
     }
-    symbol = found->symbol;
+    symbol = first->symbol;
     return true;
 }
 

@@ -93,6 +93,10 @@ bool ParseEngine::EnterSettings(long frame, Op op, long instruction)
                 next.spaces = kNoSpaceSet;
                 break;
             }
+            if (count == 0) {
+                next.spaces = kNoSpaceSet;
+                break;
+            }
             // Each SetSpaces instruction's characters are kept once, for every frame of it.
             const auto known = spaceSetOf_.find(instruction);
             if (known != spaceSetOf_.end()) {
