@@ -42,6 +42,9 @@ TEST(Parser, EdgeCasesMatchWhatTheirGrammarsSay)
         // x matches, y fails at 1; the alternative x+ is taken up again and y matches at 2.
         {"choice", "x+y", 0, "Parse Tree 0+3 (choice 0+3 (\"x+\" 0+2, \"y\" 2+1))", {}},
         {"choice", "x y", 0, "Parse Tree 0+3 (choice 0+3 (\"x\" 0+1, \"y\" 2+1))", {}},
+        // The input goes on after the start symbol: backtracking takes it up again until it
+        // fails, and the error still says the end of the input was expected.
+        {"choice", "x y z", 1, "Parse Tree 0+0 (choice 0+0)", {1006}},
         {"strictChoice", "x+y", 0, "Parse Tree 0+0 (strictChoice 0+0)", {1005}},
         {"strictChoice", "x y", 0, "Parse Tree 0+3 (strictChoice 0+3 (\"x\" 0+1, \"y\" 2+1))", {}},
         // The trailing separator is not part of the repeat.
@@ -117,6 +120,8 @@ void BuildInstructionCases(lxra::GrammarBuilder& b)
     b.AddSymbol(g, "isNothing", b.Conjunction({b.IsSymbol(b.NameExpression({"\"nothing\""})), b.Literal("q")}));
     b.AddSymbol(g, "unknownName", b.SymbolFunction(b.NameExpression({"\"nothing\""})));
     b.AddSymbol(g, "undefined", b.Words({26}));
+    b.AddSymbol(g, "unknownVariable", b.Variable(99));
+    b.AddSymbol(g, "keyword", b.SetToken(b.Conjunction({b.Literal("if"), b.SymbolRef("alpha")}), b.SymbolRef("alpha")));
     b.AddSymbol(g, "unresolved", b.SymbolRef("nowhere"));
     b.AddSymbol(g, "declared", 0);
     b.AddSymbol(g, "usesDeclared", b.SymbolRef("declared"));
@@ -172,6 +177,10 @@ TEST(Parser, InstructionsMatchAsTheirOperandsSay)
          0,
          "Parse Tree 0+5 (caselessChoice 0+5 (caselessAlternatives 0+3 (\"a\" 0+1 'A', \"b\" 2+1 'B'), \"z\" 4+1))",
          {}},
+        // A literal takes the token symbol's length: "if" is not the start of the word "iffy".
+        // The token symbol's own nodes are no part of the literal.
+        {"keyword", "if x", 0, "Parse Tree 0+4 (keyword 0+4 (\"if\" 0+2, alpha 3+1 'x'))", {}},
+        {"keyword", "iffy", 0, "Parse Tree 0+0 (keyword 0+0)", {1005}},
         {"upTo3", "abcd", 0, "Parse Tree 0+3 (upTo3 0+3 (alphanumeric 0+3 'abc'))", {}},
         {"named", "a b", 0, "Parse Tree 0+3 (named 0+3 (<#SYMBOL> 0+3 (\"a\" 0+1, \"b\" 2+1)))", {}},
         {"isPair", "q", 0, "Parse Tree 0+1 (isPair 0+1 (\"q\" 0+1))", {}},
@@ -187,6 +196,7 @@ TEST(Parser, InstructionsMatchAsTheirOperandsSay)
         // Fatal conditions end the parse at once.
         {"unknownName", "x", 0, "", {1009}},
         {"undefined", "x", 0, "", {1001}},
+        {"unknownVariable", "x", 0, "", {1001}},
         {"unresolved", "x", 0, "", {1002}},
         {"usesDeclared", "x", 0, "", {1002}},
         {"condition", "x", 0, "", {1001}},
