@@ -5,18 +5,11 @@
 
 #include "lxra101/grammar_context.h"
 #include "lxra101/lx_input_stream.h"
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "tree/tree_store.h"
 
 namespace lxra {
-
-namespace {
-
-constexpr long kErrorUnresolvedSymbol = 1002;
-constexpr long kErrorExternalNotRegistered = 1003;
-constexpr long kErrorParseAborted = 1099;
-
-}  // namespace
 
 void ParseEngine::RunSymbolAttrs(Frame& f)
 {
@@ -38,8 +31,7 @@ void ParseEngine::RunSymbolAttrs(Frame& f)
         return;
     }
     if ((flags & kAttrExternal) == 0) {
-        f.phase = 1;
-        Enter(code_.Word(f.instr + 8), f.pos);
+        EnterBody(f, 8);
         return;
     }
     const long symbol = f.parent >= 0 ? frames_[f.parent].symbol : 0;
@@ -76,8 +68,7 @@ void ParseEngine::RunSymbolAttrs(Frame& f)
 void ParseEngine::RunSetSpacesOrToken(Frame& f)
 {
     if (f.phase == 0) {
-        f.phase = 1;
-        Enter(code_.Word(f.instr + 4), f.pos);
+        EnterBody(f, 4);
         return;
     }
     PassOn(f);
@@ -87,8 +78,7 @@ void ParseEngine::RunLength(Frame& f)
 {
     const bool computed = f.op == static_cast<int32_t>(Op::ComputedLength);
     if (f.phase == 0) {
-        f.phase = 1;
-        Enter(code_.Word(f.instr + 12), f.pos);
+        EnterBody(f, 12);
         return;
     }
     if (childResult_ < 0) {

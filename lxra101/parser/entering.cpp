@@ -4,15 +4,13 @@
 #include <algorithm>
 
 #include "lxra101/grammar_context.h"
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "tree/tree_store.h"
 
 namespace lxra {
 
 namespace {
-
-constexpr long kErrorStackExhausted = 1004;
-constexpr long kErrorMemory = 1250;
 
 // Whether entering the instruction makes a tree node.
 bool MakesNode(Op op, const ByteCodeView& code, long instruction, bool showLiterals, bool showRepeaters)

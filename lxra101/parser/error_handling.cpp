@@ -6,18 +6,13 @@
 #include "core/ascii_case.h"
 #include "lxra101/grammar_context.h"
 #include "lxra101/lexora_api.h"
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "tree/tree_store.h"
 
 namespace lxra {
 
 namespace {
-
-constexpr long kErrorInternal = 1001;
-constexpr long kErrorStackExhausted = 1004;
-constexpr long kErrorParseFailed = 1005;
-constexpr long kErrorEndOfFileExpected = 1006;
-constexpr long kErrorUserDefined = 1700;
 
 // Names of SymbolFunction that ask for a term list, longest first where one begins
 // another.

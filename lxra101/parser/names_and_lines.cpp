@@ -11,6 +11,7 @@
 #include "lxra101/grammar_context.h"
 #include "lxra101/lx_parse_tree.h"
 #include "lxra101/parse_tree_imp.h"
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "scan/char_class.h"
 #include "tree/node_text.h"
@@ -21,9 +22,6 @@ namespace lxra {
 
 namespace {
 
-constexpr long kErrorInternal = 1001;
-constexpr long kErrorUnresolvedSymbol = 1002;
-constexpr long kErrorSymbolFunction = 1009;
 constexpr size_t kMaxComputedName = 511;
 
 // SymbolFunction frames whose name is a term-list name are error handling's.
@@ -168,11 +166,7 @@ void ParseEngine::RunSymbolFunction(Frame& f)
         return;
     }
     if (f.phase != 0) {
-        if (childResult_ >= 0) {
-            Succeed(f, childResult_);
-        } else {
-            Fail();
-        }
+        PassOn(f);
         return;
     }
     std::string name;

@@ -7,13 +7,12 @@
 
 #include "lxra101/grammar_context.h"
 #include "lxra101/parse_tree_imp.h"
+#include "parser/error_codes.h"
 #include "tree/tree_store.h"
 
 namespace lxra {
 
 namespace {
-
-constexpr long kErrorInternal = 1001;
 
 // What a handler leaves in the status register when it decided nothing: a fault of the
 // engine, reported as an internal error rather than taken for a result.

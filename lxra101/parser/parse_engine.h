@@ -213,9 +213,15 @@ private:
     void RunVariable(Frame& f);
     void RunRoot(Frame& f);
     void Execute(Frame& f);
-    // What a frame completed by its own instruction hands back: its settings-only
-    // frames (entered before the root) hand the root's result on.
+    // The frame ends with its child's result: a success of as many characters, or a failure.
     void PassOn(Frame& f);
+    // The first execution of an instruction that runs one body: the instruction's operand at
+    // operand names it; it is entered where the frame starts.
+    void EnterBody(Frame& f, long operand)
+    {
+        f.phase = 1;
+        Enter(code_.Word(f.instr + operand), f.pos);
+    }
 
     // Shared by sequences, repeats and the root: skips spaces at pos + len after a child.
     // With a space symbol it enters it (true: wait for it); else len takes the run of

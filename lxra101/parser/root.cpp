@@ -4,14 +4,13 @@
 // the parse ends normally with what it has.
 
 #include "lxra101/grammar_context.h"
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "tree/tree_store.h"
 
 namespace lxra {
 
 namespace {
-
-constexpr long kErrorUnresolvedSymbol = 1002;
 
 enum RootPhase : int32_t {
     kLeadingSpaces = 0,

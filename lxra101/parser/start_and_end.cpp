@@ -10,19 +10,13 @@
 #include "lxra101/lexora_api.h"
 #include "lxra101/parse_tree_imp.h"
 #include "lxra101/scanners.h"
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "tree/tree_store.h"
 
 namespace lxra {
 
 namespace {
-
-constexpr long kErrorInternal = 1001;
-constexpr long kErrorStartSymbol = 1008;
-constexpr long kErrorInvalidGrammar = 1105;
-constexpr long kErrorMemory = 1250;
-constexpr long kErrorTreeMemory = 1257;
-constexpr long kErrorNoInput = 1601;
 
 // Entered beneath the root, in this order, from the start symbol's scope: only the
 // settings entering them makes count.

@@ -3,14 +3,13 @@
 
 #include <algorithm>
 
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "scan/token_scan.h"
 
 namespace lxra {
 
 namespace {
-
-constexpr long kErrorUnresolvedSymbol = 1002;
 
 // Sequence phases: after a consuming item (spaces to skip), then the next item.
 constexpr int32_t kSequenceAfterItem = 1;
@@ -38,11 +37,7 @@ bool ParseEngine::SkipSpaces(Frame& f, ChildRole role, long given)
 void ParseEngine::RunSymbolRef(Frame& f)
 {
     if (f.phase != 0) {
-        if (childResult_ >= 0) {
-            Succeed(f, childResult_);
-        } else {
-            Fail();
-        }
+        PassOn(f);
         return;
     }
     if (f.symbol != 0) {

@@ -1,14 +1,13 @@
 // Terminals: Literal, StringList, CharRange, SkipTo, NotChar, NotTerm, and the token
 // length literals take when a token symbol is in force.
 
+#include "parser/error_codes.h"
 #include "parser/parse_engine.h"
 #include "tree/tree_store.h"
 
 namespace lxra {
 
 namespace {
-
-constexpr long kErrorNoDelimiter = 1010;
 
 unsigned char UpperCase(unsigned char c)
 {
@@ -155,8 +154,7 @@ void ParseEngine::RunSkipTo(Frame& f)
 void ParseEngine::RunNotChar(Frame& f)
 {
     if (f.phase == 0) {
-        f.phase = 1;
-        Enter(code_.Word(f.instr + 4), f.pos);
+        EnterBody(f, 4);
         return;
     }
     if (childResult_ < 0 && f.maxLen > 0) {
@@ -169,8 +167,7 @@ void ParseEngine::RunNotChar(Frame& f)
 void ParseEngine::RunNotTerm(Frame& f)
 {
     if (f.phase == 0) {
-        f.phase = 1;
-        Enter(code_.Word(f.instr + 4), f.pos);
+        EnterBody(f, 4);
         return;
     }
     if (childResult_ < 0) {
