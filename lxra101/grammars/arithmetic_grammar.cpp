@@ -1,15 +1,7 @@
 #include "grammars/sample_grammars.h"
+#include "image/byte_code.h"
 
 namespace lxra::grammars {
-
-namespace {
-
-constexpr unsigned long kTerminal = 0x1;
-constexpr unsigned long kShowLiteralsOff = 0x80;
-constexpr unsigned long kShowRepeatersOff = 0x800;
-constexpr unsigned long kBacktrackingOff = 0x4000;
-
-}  // namespace
 
 void BuildArithmetic(GrammarBuilder& b)
 {
@@ -28,13 +20,14 @@ void BuildArithmetic(GrammarBuilder& b)
     const auto digits = b.SymbolRef("numeric");
     b.AddSymbol(arith, "number",
                 b.SymbolAttrs(
-                    kTerminal,
+                    kAttrTerminal,
                     b.SetSpaces(b.Conjunction({digits, b.Repeat(b.Conjunction({b.Literal("."), digits}), 0, 1)}), "")));
     b.AddSymbol(arith, "addop", b.StringList({"+", "-"}));
     b.AddSymbol(arith, "mulop", b.StringList({"*", "/"}));
     // Parentheses and repeats leave no nodes; operators do, as addop and mulop. The next
     // character decides between alternatives, so nothing is kept for backtracking.
-    b.AddSymbol(arith, "<ATTRS>", b.SymbolAttrs(kShowLiteralsOff | kShowRepeatersOff | kBacktrackingOff, b.Null()));
+    b.AddSymbol(arith, "<ATTRS>",
+                b.SymbolAttrs(kAttrShowLiteralsOff | kAttrShowRepeatersOff | kAttrBacktrackingOff, b.Null()));
 }
 
 }  // namespace lxra::grammars

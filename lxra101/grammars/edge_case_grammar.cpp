@@ -3,13 +3,6 @@
 
 namespace lxra::grammars {
 
-namespace {
-
-constexpr unsigned long kExternal = 0x20;
-constexpr unsigned long kBacktrackingOff = 0x4000;
-
-}  // namespace
-
 void BuildEdgeCases(GrammarBuilder& b)
 {
     const long edge = b.AddGrammar(0, "edge");
@@ -20,10 +13,10 @@ void BuildEdgeCases(GrammarBuilder& b)
         return b.Conjunction({b.Disjunction({b.Literal("x"), b.Literal("x+")}), b.Literal("y")});
     };
     b.AddSymbol(edge, "choice", choice());
-    b.AddSymbol(edge, "strictChoice", b.SymbolAttrs(kBacktrackingOff, choice()));
+    b.AddSymbol(edge, "strictChoice", b.SymbolAttrs(kAttrBacktrackingOff, choice()));
     b.AddSymbol(edge, "list", b.Repeat(b.Literal("x"), 1, 0, b.Literal(",")));
     b.AddSymbol(edge, "atEnd", b.Variable(kVariableEndOfInput));
-    b.AddSymbol(edge, "external", b.SymbolAttrs(kExternal, 0));
+    b.AddSymbol(edge, "external", b.SymbolAttrs(kAttrExternal, 0));
     b.AddSymbol(edge, "emptyRepeat",
                 b.Conjunction({b.Repeat(b.Disjunction({b.Null(), b.Literal("x")})), b.Literal("y")}));
     b.AddSymbol(edge, "leftRecursion",

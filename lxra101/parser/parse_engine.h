@@ -64,12 +64,6 @@ enum Setting : int {
     kSettingCount,
 };
 
-// SymbolAttrs flag bits.
-constexpr long kAttrTerminal = 0x1;
-constexpr long kAttrHidden = 0x2;
-constexpr long kAttrExternal = 0x20;
-constexpr long kAttrBacktrackingOn = 0x2000;
-constexpr long kAttrBacktrackingOff = 0x4000;
 // The bits of SymbolAttrs that change a setting (every pair, and terminal); hidden and
 // external change none.
 constexpr long kAttrSettingBits = 0xFFFFF & ~(kAttrHidden | kAttrExternal);

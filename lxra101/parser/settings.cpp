@@ -21,13 +21,13 @@ struct AttributePair {
 };
 
 constexpr AttributePair kPairs[] = {
-    {kMatchCase, 0x4, 0x8},
-    {kShowLiterals, 0x100, 0x80},
-    {kShowDelimiters, 0x400, 0x200},
-    {kShowRepeaters, 0x1000, 0x800},
+    {kMatchCase, kAttrMatchCaseOn, kAttrMatchCaseOff},
+    {kShowLiterals, kAttrShowLiteralsOn, kAttrShowLiteralsOff},
+    {kShowDelimiters, kAttrShowDelimitersOn, kAttrShowDelimitersOff},
+    {kShowRepeaters, kAttrShowRepeatersOn, kAttrShowRepeatersOff},
     {kBacktracking, kAttrBacktrackingOn, kAttrBacktrackingOff},
-    {kExpectedTermWarnings, 0x10000, 0x20000},
-    {kCollapse, 0x40000, 0x80000},
+    {kExpectedTermWarnings, kAttrExpectedTermWarningsOn, kAttrExpectedTermWarningsOff},
+    {kCollapse, kAttrCollapseOn, kAttrCollapseOff},
 };
 
 constexpr std::array<bool, kSettingCount> kDefaults = {

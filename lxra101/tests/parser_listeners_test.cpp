@@ -221,7 +221,7 @@ TEST(ParserListeners, AnEmptyMatchKeepsItsErrorNodes)
     LoadedGrammar g([](lxra::GrammarBuilder& b) {
         const long g = b.AddGrammar(0, "g");
         b.SetStartSymbol(b.AddSymbol(g, "start", b.Conjunction({b.Literal("a"), b.SymbolRef("gap"), b.Literal("b")})));
-        b.AddSymbol(g, "gap", b.SymbolAttrs(0x20, 0));
+        b.AddSymbol(g, "gap", b.SymbolAttrs(lxra::kAttrExternal, 0));
     });
     lxra::ReservedInstructions reserved;
     ASSERT_TRUE(lxra::PrepareReservedInstructions(ContextOf(g.Grammar()), reserved));

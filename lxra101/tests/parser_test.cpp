@@ -108,12 +108,13 @@ void BuildInstructionCases(lxra::GrammarBuilder& b)
     b.AddSymbol(g, "skipToWords", b.Conjunction({b.SkipTo(b.StringList({"if", "do"})), b.SymbolRef("alpha")}));
     b.AddSymbol(g, "notQuote", b.Repeat(b.NotChar(b.Literal("\"")), 1));
     b.AddSymbol(g, "notDigit", b.Conjunction({b.NotTerm(b.SymbolRef("digit")), b.SymbolRef("alpha")}));
-    b.AddSymbol(g, "caseless", b.SymbolAttrs(0x8, b.Repeat(b.CharRange('a', 'c'), 1)));
-    b.AddSymbol(g, "caselessA", b.SymbolAttrs(0x8, b.Literal("a")));
+    b.AddSymbol(g, "caseless", b.SymbolAttrs(lxra::kAttrMatchCaseOff, b.Repeat(b.CharRange('a', 'c'), 1)));
+    b.AddSymbol(g, "caselessA", b.SymbolAttrs(lxra::kAttrMatchCaseOff, b.Literal("a")));
     b.AddSymbol(g, "caselessThenB", b.Conjunction({b.SymbolRef("caselessA"), b.Literal("B")}));
     b.AddSymbol(g, "caselessChoice", b.Conjunction({b.SymbolRef("caselessAlternatives"), b.Literal("z")}));
     b.AddSymbol(g, "caselessAlternatives",
-                b.SymbolAttrs(0x8, b.Disjunction({b.Literal("a"), b.Conjunction({b.Literal("a"), b.Literal("b")})})));
+                b.SymbolAttrs(lxra::kAttrMatchCaseOff,
+                              b.Disjunction({b.Literal("a"), b.Conjunction({b.Literal("a"), b.Literal("b")})})));
     b.AddSymbol(g, "upTo3", b.LengthConstraint(1, 3, b.SymbolRef("alphanumeric")));
     b.AddSymbol(g, "named", b.SymbolFunction(b.NameExpression({"\"pa\"", "\"ir\""})));
     b.AddSymbol(g, "isPair", b.Conjunction({b.IsSymbol(b.NameExpression({"\"pair\""})), b.Literal("q")}));
@@ -129,10 +130,11 @@ void BuildInstructionCases(lxra::GrammarBuilder& b)
     b.AddSymbol(g, "wrapped", b.SymbolRef("inner"));
     b.AddSymbol(g, "inner", b.SymbolRef("innermost"));
     b.AddSymbol(g, "innermost", b.Literal("x"));
-    b.AddSymbol(g, "collapsed", b.SymbolAttrs(0x40000, b.Conjunction({b.SymbolRef("wrapped"), b.SymbolRef("pair")})));
+    b.AddSymbol(g, "collapsed",
+                b.SymbolAttrs(lxra::kAttrCollapseOn, b.Conjunction({b.SymbolRef("wrapped"), b.SymbolRef("pair")})));
     b.AddSymbol(g, "hidden", b.Conjunction({b.SymbolRef("invisible"), b.Literal("b")}));
-    b.AddSymbol(g, "invisible", b.SymbolAttrs(0x2, b.SymbolRef("pair")));
-    b.AddSymbol(g, "terminal", b.SymbolAttrs(0x1, b.SymbolRef("pair")));
+    b.AddSymbol(g, "invisible", b.SymbolAttrs(lxra::kAttrHidden, b.SymbolRef("pair")));
+    b.AddSymbol(g, "terminal", b.SymbolAttrs(lxra::kAttrTerminal, b.SymbolRef("pair")));
     b.AddSymbol(g, "endOfLine",
                 b.SetSpaces(b.Conjunction({b.Literal("a"), b.Variable(lxra::kVariableEndOfLine)}), " "));
     b.AddSymbol(g, "startOfLine",
