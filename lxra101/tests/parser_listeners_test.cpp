@@ -17,8 +17,10 @@
 #include "lxra101/lx_parser.h"
 #include "lxra101/parse_tree_imp.h"
 #include "scratch_folder.h"
+#include "support/cache_holder.h"
 #include "support/parse_fixture.h"
 #include "support/posted_errors.h"
+#include "tree/parse_cache.h"
 #include "tree/tree_store.h"
 
 namespace {
@@ -330,6 +332,40 @@ TEST(ParserListeners, ReservedInstructionsAreAddedOnceAndStayWithTheGrammar)
     const std::string path = dir.Path("written.gmr");
     ASSERT_EQ(context.Serialize(path.c_str(), 1), 1);
     EXPECT_EQ(dir.Read("written.gmr"), std::string(g.Image().begin(), g.Image().end()));
+}
+
+TEST(ParserListeners, ATreeReadFromACacheFindsTheReservedInstructionsItWasMadeWith)
+{
+    kit::testing::ScratchFolder dir;
+    const std::string grammarPath = dir.Path("json.gmr");
+    {
+        lxra::GrammarBuilder b;
+        lxra::grammars::BuildJson(b);
+        ASSERT_TRUE(b.WriteFile(grammarPath));
+    }
+    LexoraAPI api;
+    LXGrammar* grammar = api.LoadGrammar(grammarPath.c_str());
+    ASSERT_NE(grammar, nullptr);
+    const std::string text = R"({"k": [1, "v"]})";
+    LXParseTree* tree = api.Parse(grammar, nullptr, text.c_str(), 0, 1);
+    ASSERT_NE(tree, nullptr);
+    lxra::ParseCacheContents contents;
+    contents.grammarPath = grammarPath;
+    contents.source = lxra::ParseCacheContents::Source::kText;
+    contents.sourceText = text;
+    contents.tree = static_cast<ParseTreeImp*>(tree);
+    const std::string cachePath = dir.Path("parse.cache");
+    ASSERT_EQ(lxra::SaveParseCache(cachePath.c_str(), contents, api.GetErrorManager()), 1);
+
+    // A fresh load of the grammar has never been parsed with.
+    lxra::testing::CacheHolder holder(api);
+    ASSERT_EQ(lxra::LoadParseCache(cachePath.c_str(), holder, api.GetErrorManager()), 1);
+    ASSERT_NE(holder.tree, nullptr);
+    EXPECT_EQ(Shape(*holder.tree), Shape(*tree));
+    char label[32];
+    EXPECT_STREQ(holder.tree->GetLabel(1, label, sizeof label), "Parse Tree");
+    api.DeleteParseTree(tree);
+    api.UnloadGrammar(grammar);
 }
 
 }  // namespace

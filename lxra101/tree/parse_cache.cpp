@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/context_internal.h"
+#include "context/reserved_instructions.h"
 #include "core/little_endian.h"
 #include "lxra101/file_helpers.h"
 #include "lxra101/grammar_imp.h"
@@ -328,6 +329,12 @@ int LoadParseCache(const char* cachePath, ParseCacheHolder& holder, LXErrorManag
         }
         tree->Initialize(holder.Grammar(), holder.Input());
         auto* grammar = dynamic_cast<GrammarImp*>(holder.Grammar());
+        // The tree's nodes may be made from the instructions a parse appends for reserved
+        // names; appended again in the same order, they stand where the tree expects them.
+        ReservedInstructions reserved;
+        if (grammar != nullptr && !PrepareReservedInstructions(*grammar->GetContext(), reserved)) {
+            return fail.Fail(kErrorCacheTree);
+        }
         const bool read =
             tree->Serialize(cachePath, h.treeOffset, 0) != 0 && tree->Store().Count() - 1 == h.nodeCount &&
             TreeFits(tree->Store(), grammar != nullptr ? grammar->GetContext() : nullptr, *holder.Input());
