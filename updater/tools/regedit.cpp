@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "settings/registry/registry_import.h"
-#include "settings/registry/registry_store.h"
-#include "settings/registry/registry_text.h"
+#include "base/registry/registry_import.h"
+#include "base/registry/registry_store.h"
+#include "base/registry/registry_text.h"
 
 namespace {
 
@@ -40,26 +40,26 @@ int main(int argc, char** argv)
     const std::string file = argv[2];
     std::string bytes;
     std::string error;
-    switch (torvik::ReadRegistryFile(file, bytes, error)) {
-        case torvik::FileReadResult::Read:
+    switch (kit::ReadRegistryFile(file, bytes, error)) {
+        case kit::FileReadResult::Read:
             break;
-        case torvik::FileReadResult::Missing:
+        case kit::FileReadResult::Missing:
             std::fprintf(stderr, "regedit: cannot read %s: no such file\n", file.c_str());
             return kUnreadable;
-        case torvik::FileReadResult::Failed:
+        case kit::FileReadResult::Failed:
             std::fprintf(stderr, "regedit: %s\n", error.c_str());
             return kUnreadable;
     }
 
-    const torvik::RegistryText text = torvik::ReadRegistryText(bytes);
-    for (const torvik::RegistryProblem& problem : text.problems) {
+    const kit::RegistryText text = kit::ReadRegistryText(bytes);
+    for (const kit::RegistryProblem& problem : text.problems) {
         std::fprintf(stderr, "regedit: %s:%zu: %s%s\n", file.c_str(), problem.line, problem.reason.c_str(),
                      text.recognised ? "; line skipped" : "");
     }
     if (!text.recognised) {
         return kUnreadable;
     }
-    const auto storeErrors = torvik::ImportRegistryChanges(text.changes);
+    const auto storeErrors = kit::ImportRegistryChanges(text.changes);
     for (const std::string& storeError : storeErrors) {
         std::fprintf(stderr, "regedit: %s\n", storeError.c_str());
     }

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/text.h"
-#include "settings/ini_document.h"
+#include "base/profile/ini_document.h"
+#include "base/text/names.h"
+#include "base/text/unicode.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string AsRead(const std::string& written)
 
 // Names are drawn from the document itself half of the time, so edits hit existing
 // sections and keys.
-std::string Name(FuzzedDataProvider& input, const std::vector<torvik::IniDocument::Entry>& entries, bool section)
+std::string Name(FuzzedDataProvider& input, const std::vector<kit::IniDocument::Entry>& entries, bool section)
 {
     if (!entries.empty() && input.ConsumeBool()) {
         const auto& entry = entries[input.ConsumeIntegralInRange<size_t>(0, entries.size() - 1)];
@@ -61,7 +62,7 @@ std::string Name(FuzzedDataProvider& input, const std::vector<torvik::IniDocumen
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    torvik::IniDocument document(input.ConsumeRandomLengthString(2048));
+    kit::IniDocument document(input.ConsumeRandomLengthString(2048));
     while (input.remaining_bytes() > 0) {
         const auto entries = document.Entries();
         const std::string section = Name(input, entries, true);
@@ -81,18 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(document.Bytes() == bytesBefore, "a refused edit changed the file");
             continue;
         }
-        Check(torvik::IsValidUtf8(section) && torvik::IsValidUtf8(key) && torvik::IsValidUtf8(value),
+        Check(kit::IsValidUtf8(section) && kit::IsValidUtf8(key) && kit::IsValidUtf8(value),
               "text that is not UTF-8 was written");
         Check(document.ReadString(section, key) == AsRead(value), "an edit does not read back");
         for (size_t i = 0; i < entries.size(); ++i) {
-            const bool edited = torvik::SameText(entries[i].section, Trimmed(section)) &&
-                                torvik::SameText(entries[i].key, Trimmed(key));
+            const bool edited =
+                kit::SameText(entries[i].section, Trimmed(section)) && kit::SameText(entries[i].key, Trimmed(key));
             if (!edited) {
                 Check(document.ReadString(entries[i].section, entries[i].key, "(absent)") == before[i],
                       "an edit changed another setting");
             }
         }
-        const torvik::IniDocument reread(document.Bytes());
+        const kit::IniDocument reread(document.Bytes());
         Check(reread.ReadString(section, key, "(absent)") == document.ReadString(section, key, "(absent)"),
               "the written bytes read differently");
     }

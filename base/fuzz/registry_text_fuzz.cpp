@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/text.h"
-#include "settings/registry/registry_text.h"
+#include "base/registry/registry_text.h"
+#include "base/text/names.h"
 
 namespace {
 
@@ -23,21 +23,20 @@ template <typename List>
 void CheckNames(const List& list)
 {
     for (size_t i = 0; i < list.size(); ++i) {
-        const std::string& name = torvik::NameOf(list[i]);
+        const std::string& name = kit::NameOf(list[i]);
         Check(list.Find(name) == i, "a name is not found where it is");
         for (size_t j = i + 1; j < list.size(); ++j) {
-            Check(!torvik::SameText(name, torvik::NameOf(list[j])), "two names of a list are the same");
+            Check(!kit::SameText(name, kit::NameOf(list[j])), "two names of a list are the same");
         }
     }
 }
 
-void CheckKey(const torvik::RegistryKey& key, size_t depth)
+void CheckKey(const kit::RegistryKey& key, size_t depth)
 {
-    Check(depth <= torvik::kMaxKeyDepth, "a key lies deeper than the limit");
-    Check(depth == 0 || torvik::IsValidKeyName(key.Name()), "a key name does not fit in a line");
-    for (const torvik::RegistryValue& value : key.Values()) {
-        Check(torvik::FitsRegistryText(value.name) && torvik::FitsRegistryText(value.data),
-              "a value does not fit in a line");
+    Check(depth <= kit::kMaxKeyDepth, "a key lies deeper than the limit");
+    Check(depth == 0 || kit::IsValidKeyName(key.Name()), "a key name does not fit in a line");
+    for (const kit::RegistryValue& value : key.Values()) {
+        Check(kit::FitsRegistryText(value.name) && kit::FitsRegistryText(value.data), "a value does not fit in a line");
     }
     CheckNames(key.Values());
     CheckNames(key.Subkeys());
@@ -51,23 +50,23 @@ void CheckKey(const torvik::RegistryKey& key, size_t depth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const torvik::RegistryText text = torvik::ReadRegistryText(bytes);
+    const kit::RegistryText text = kit::ReadRegistryText(bytes);
     Check(text.recognised || text.changes.empty(), "a file without a header changed keys");
-    for (const torvik::RegistryProblem& problem : text.problems) {
+    for (const kit::RegistryProblem& problem : text.problems) {
         Check(problem.line >= 1 && problem.line <= size + 1 && !problem.reason.empty(), "a problem without a line");
     }
-    for (const torvik::RegistryRoot root : {torvik::RegistryRoot::CurrentUser, torvik::RegistryRoot::LocalMachine}) {
-        torvik::RegistryKey keys;
-        torvik::ApplyRegistryChanges(text.changes, root, keys);
+    for (const kit::RegistryRoot root : {kit::RegistryRoot::CurrentUser, kit::RegistryRoot::LocalMachine}) {
+        kit::RegistryKey keys;
+        kit::ApplyRegistryChanges(text.changes, root, keys);
         CheckKey(keys, 0);
 
-        const std::string written = torvik::WriteRegistryText(root, keys);
-        const torvik::RegistryText reread = torvik::ReadRegistryText(written);
+        const std::string written = kit::WriteRegistryText(root, keys);
+        const kit::RegistryText reread = kit::ReadRegistryText(written);
         Check(reread.recognised && reread.problems.empty(), "written text does not read cleanly");
-        torvik::RegistryKey again;
-        torvik::ApplyRegistryChanges(reread.changes, root, again);
+        kit::RegistryKey again;
+        kit::ApplyRegistryChanges(reread.changes, root, again);
         Check(again == keys, "written keys read back differently");
-        Check(torvik::WriteRegistryText(root, again) == written, "written text changed on a second round");
+        Check(kit::WriteRegistryText(root, again) == written, "written text changed on a second round");
     }
     return 0;
 }

@@ -1,10 +1,10 @@
-#include "settings/registry/registry_import.h"
+#include "base/registry/registry_import.h"
 
 #include <algorithm>
 
-#include "settings/registry/registry_store.h"
+#include "base/registry/registry_store.h"
 
-namespace torvik {
+namespace kit {
 
 std::vector<std::string> ImportRegistryChanges(const std::vector<RegistryChange>& changes)
 {
@@ -27,4 +27,4 @@ std::vector<std::string> ImportRegistryChanges(const std::vector<RegistryChange>
     return errors;
 }
 
-}  // namespace torvik
+}  // namespace kit

@@ -1,17 +1,16 @@
-#include "settings/registry/registry_text.h"
+#include "base/registry/registry_text.h"
 
-#include <QString>
 #include <cstdint>
 
-#include "common/text.h"
+#include "base/text/names.h"
+#include "base/text/unicode.h"
+#include "base/text/windows_text.h"
 
-namespace torvik {
+namespace kit {
 namespace {
 
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kOldHeader = "REGEDIT4";
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 constexpr std::string_view kLineBreak = "\r\n";
 
 bool HasUnfitCharacter(std::string_view text)
@@ -67,29 +66,6 @@ std::string Shortened(std::string_view text)
         --cut;  // not inside a character
     }
     return std::string(text.substr(0, cut)) + "…";
-}
-
-// The file's text as UTF-8.
-std::string DecodeFile(std::string_view bytes)
-{
-    if (bytes.substr(0, kUtf16Mark.size()) == kUtf16Mark) {
-        std::u16string units;
-        units.reserve(bytes.size() / 2);
-        for (size_t i = kUtf16Mark.size(); i + 1 < bytes.size(); i += 2) {
-            units += static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
-        }
-        if (bytes.size() % 2 != 0) {
-            units += u'\uFFFD';  // half a character at the end
-        }
-        const QByteArray utf8 = QString::fromStdU16String(units).toUtf8();
-        std::string text(utf8.constData(), static_cast<size_t>(utf8.size()));
-        // Unpaired surrogates do not survive as UTF-8; what Qt made of them is checked.
-        return IsValidUtf8(text) ? text : Utf8FromWindows1252(text);
-    }
-    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark && IsValidUtf8(bytes)) {
-        return std::string(bytes.substr(kUtf8Mark.size()));
-    }
-    return DecodeWindowsText(bytes);
 }
 
 // Physical lines of the text, without their line breaks (LF or CR LF).
@@ -412,7 +388,7 @@ void WriteKey(std::string& out, const std::string& path, const RegistryKey& key,
 
 RegistryText ReadRegistryText(std::string_view bytes)
 {
-    const std::string text = DecodeFile(bytes);
+    const std::string text = DecodeWindowsFile(bytes).text;
     return Reader(text).Read();
 }
 
@@ -477,4 +453,4 @@ std::string_view RootName(RegistryRoot root)
     return root == RegistryRoot::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
-}  // namespace torvik
+}  // namespace kit

@@ -8,12 +8,15 @@
 #include <string_view>
 #include <vector>
 
-namespace torvik {
+#include "base/text/windows_text.h"
+
+namespace kit {
 
 class IniDocument {
 public:
-    // Any bytes are accepted: UTF-8 when valid, otherwise Windows-1252. A UTF-8 byte
-    // order mark at the start is kept and skipped.
+    // Any bytes are accepted: UTF-16 (little- or big-endian) when they start with its byte
+    // order mark, otherwise UTF-8 when valid (after a UTF-8 byte order mark, which is kept)
+    // and Windows-1252 when not.
     explicit IniDocument(std::string_view bytes);
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue = {}) const;
@@ -23,13 +26,17 @@ public:
     // Sets key = value in section, adding the key or the section when missing. False,
     // with nothing changed, when a name is empty, a name or the value is not UTF-8 text,
     // or would break the file's lines (line breaks, "]" in a section, "=" in a key, a
-    // key read as a section or a comment). A Windows-1252 file is kept in that encoding
-    // unless the new text has characters it lacks; then the file is saved as UTF-8.
+    // key read as a section or a comment), or when the file is UTF-16 that does not read
+    // back to the same bytes (half a character, a lone surrogate): rewriting it would
+    // change those. A Windows-1252 file is kept in that encoding unless the new text has
+    // characters it lacks; then the file is saved as UTF-8.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
 
-    // The file's bytes, in the encoding they came in, unless Windows-1252 bytes would
-    // read back as UTF-8 with a different text; then UTF-8.
+    // The file's bytes, in the encoding they came in (UTF-16 with its byte order mark),
+    // unless Windows-1252 bytes would read back as UTF-8 with a different text; then UTF-8.
     std::string Bytes() const;
+
+    TextEncoding Encoding() const { return encoding_; }
 
     struct Entry {
         std::string section;
@@ -60,9 +67,11 @@ private:
     // Ends the file's last line with a line break when it has none.
     void TerminateLastLine();
 
-    std::string text_;  // UTF-8
-    bool windows1252_ = false;
+    std::string text_;  // UTF-8, without the byte order mark
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    bool byteOrderMark_ = false;
+    bool lossless_ = true;
     std::vector<Line> lines_;
 };
 
-}  // namespace torvik
+}  // namespace kit

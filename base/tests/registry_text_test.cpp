@@ -1,11 +1,13 @@
-#include "settings/registry/registry_text.h"
+// The .reg text format: what is read from every spelling Windows tools write, what is
+// refused and why, and what is written reads back the same.
+#include "base/registry/registry_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace torvik {
+namespace kit {
 namespace {
 
 // The keys in a compact form that shows names as spelled and the order of everything:
@@ -57,6 +59,16 @@ std::string Utf16LittleEndian(std::u16string_view text)
     return bytes;
 }
 
+std::string Utf16BigEndian(std::u16string_view text)
+{
+    std::string bytes = "\xFE\xFF";
+    for (char16_t unit : text) {
+        bytes += static_cast<char>(unit >> 8);
+        bytes += static_cast<char>(unit & 0xFF);
+    }
+    return bytes;
+}
+
 const std::string kHeader = "Windows Registry Editor Version 5.00\r\n";
 
 TEST(RegistryText, ReadsKeysAndValues)
@@ -103,6 +115,10 @@ TEST(RegistryText, ReadsKeysAndValues)
         {"UTF-16 with a byte order mark",
          Utf16LittleEndian(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Conexão]\r\n"
                            u"\"Ação\"=\"€\"\r\n"),
+         "[Conexão]\n\"Ação\"=\"€\"\n"},
+        {"big-endian UTF-16 with a byte order mark",
+         Utf16BigEndian(u"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Conexão]\r\n"
+                        u"\"Ação\"=\"€\"\r\n"),
          "[Conexão]\n\"Ação\"=\"€\"\n"},
         {"values of other types are kept in one spelling",
          kHeader + "[HKCU\\T]\r\n\"n\"=DWORD:2A\r\n\"raw\"=hex:01,Ab,\\\r\n  ff, 0\r\n"
@@ -281,4 +297,4 @@ TEST(RegistryKey, FindsNamesWithoutLetterCaseAndKeepsTheirSpelling)
 }
 
 }  // namespace
-}  // namespace torvik
+}  // namespace kit

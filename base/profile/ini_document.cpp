@@ -1,11 +1,11 @@
-#include "settings/ini_document.h"
+#include "base/profile/ini_document.h"
 
-#include "common/text.h"
+#include "base/text/names.h"
+#include "base/text/unicode.h"
 
-namespace torvik {
+namespace kit {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t npos = std::string::npos;
 
 bool HasAny(std::string_view text, std::string_view characters)
@@ -17,15 +17,18 @@ bool HasAny(std::string_view text, std::string_view characters)
 
 IniDocument::IniDocument(std::string_view bytes)
 {
-    windows1252_ = !IsValidUtf8(bytes);
-    text_ = windows1252_ ? Utf8FromWindows1252(bytes) : std::string(bytes);
+    WindowsFileText decoded = DecodeWindowsFile(bytes);
+    text_ = std::move(decoded.text);
+    encoding_ = decoded.encoding;
+    byteOrderMark_ = decoded.byteOrderMark;
+    lossless_ = decoded.lossless;
     Parse();
 }
 
 void IniDocument::Parse()
 {
     lines_.clear();
-    size_t pos = text_.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0 ? kByteOrderMark.size() : 0;
+    size_t pos = 0;
     while (pos < text_.size()) {
         const size_t lineFeed = text_.find('\n', pos);
         const size_t next = lineFeed == npos ? text_.size() : lineFeed + 1;
@@ -129,15 +132,15 @@ bool IniDocument::WriteString(std::string_view section, std::string_view key, st
     const std::string_view keyName = TrimBlanks(key);
     if (sectionName.empty() || keyName.empty() || HasAny(sectionName, "\r\n]") || HasAny(keyName, "\r\n=") ||
         keyName.front() == '[' || keyName.front() == ';' || HasAny(value, "\r\n") || !IsValidUtf8(section) ||
-        !IsValidUtf8(key) || !IsValidUtf8(value)) {
+        !IsValidUtf8(key) || !IsValidUtf8(value) || !lossless_) {
         return false;
     }
     // A Windows-1252 file that cannot hold the new text becomes a UTF-8 file: its other
     // settings keep their text, and nothing written turns into question marks.
-    if (windows1252_) {
+    if (encoding_ == TextEncoding::Windows1252) {
         for (std::string_view text : {sectionName, keyName, value}) {
-            if (Utf8FromWindows1252(Windows1252FromUtf8(text)) != text) {
-                windows1252_ = false;
+            if (!FitsWindows1252(text)) {
+                encoding_ = TextEncoding::Utf8;
             }
         }
     }
@@ -177,15 +180,15 @@ bool IniDocument::WriteString(std::string_view section, std::string_view key, st
 
 std::string IniDocument::Bytes() const
 {
-    if (!windows1252_) {
-        return text_;
+    if (encoding_ != TextEncoding::Windows1252) {
+        return EncodeWindowsFile(text_, encoding_, byteOrderMark_);
     }
     // Windows-1252 bytes that happen to form valid UTF-8 (once an edit removed the bytes
     // that did not) would be read back as UTF-8, with other characters: such a file is
     // saved as UTF-8 instead, which reads back with the same text.
-    std::string encoded = Windows1252FromUtf8(text_);
+    const std::string encoded = Windows1252FromUtf8(text_);
     const bool readsAsUtf8 = IsValidUtf8(encoded) && encoded != text_;
-    return readsAsUtf8 ? text_ : encoded;
+    return EncodeWindowsFile(text_, readsAsUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252, byteOrderMark_);
 }
 
 std::vector<IniDocument::Entry> IniDocument::Entries() const
@@ -202,4 +205,4 @@ std::vector<IniDocument::Entry> IniDocument::Entries() const
     return entries;
 }
 
-}  // namespace torvik
+}  // namespace kit

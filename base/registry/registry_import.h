@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/registry/registry_text.h"
+#include "base/registry/registry_text.h"
 
-namespace torvik {
+namespace kit {
 
 // Applies the changes to the store of each root they concern: keys under
 // HKEY_CURRENT_USER go to the current-user store, under HKEY_LOCAL_MACHINE to the
@@ -15,4 +15,4 @@ namespace torvik {
 // could not be changed; empty when every change was stored.
 std::vector<std::string> ImportRegistryChanges(const std::vector<RegistryChange>& changes);
 
-}  // namespace torvik
+}  // namespace kit

@@ -10,13 +10,16 @@
 #include <unordered_map>
 #include <vector>
 
-namespace torvik {
+namespace kit {
+
+// The two roots of the kit's registry: the current user's keys and the local machine's.
+enum class RegistryRoot { CurrentUser, LocalMachine };
 
 // Windows refuses key paths deeper than this; the limit also bounds the recursion of
 // everything that walks a tree.
 inline constexpr size_t kMaxKeyDepth = 512;
 
-// One value of a key. The updater reads and writes strings only; values of other types
+// One value of a key. The kit's programs read and write strings only; values of other types
 // that an imported file brings are kept as their .reg text, for example "dword:0000002a"
 // or "hex(2):41,00,00,00".
 struct RegistryValue {
@@ -161,4 +164,4 @@ void NamedList<T>::Erase(size_t position)
     }
 }
 
-}  // namespace torvik
+}  // namespace kit

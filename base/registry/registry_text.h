@@ -15,10 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/registry/registry.h"
-#include "settings/registry/registry_key.h"
+#include "base/registry/registry_key.h"
 
-namespace torvik {
+namespace kit {
 
 // A line that was refused, and why. Lines are counted from 1.
 struct RegistryProblem {
@@ -66,4 +65,4 @@ bool IsValidKeyName(std::string_view name);
 // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
 std::string_view RootName(RegistryRoot root);
 
-}  // namespace torvik
+}  // namespace kit

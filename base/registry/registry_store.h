@@ -7,15 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/files.h"
-#include "settings/registry/registry.h"
-#include "settings/registry/registry_key.h"
+#include "base/platform/files.h"
+#include "base/registry/registry_key.h"
 
-namespace torvik {
+namespace kit {
 
 // Larger files are neither read nor written: a store never grows into a file it could
 // not read back. The limit bounds the memory a file's keys take (a few tens of bytes of
-// text can make a key of a few hundred bytes); the updater's stores hold kilobytes.
+// text can make a key of a few hundred bytes); the kit's stores hold kilobytes.
 inline constexpr size_t kMaxRegistryFileSize = 4 * 1024 * 1024;
 
 // The store file of root: TORVIK_REGISTRY_DIR/user.reg and TORVIK_REGISTRY_DIR/system.reg
@@ -57,10 +56,10 @@ private:
 
     RegistryRoot root_;
     std::string path_;
-    std::unique_ptr<platform::FileLock> lock_;
+    std::unique_ptr<FileLock> lock_;
     RegistryKey keys_;
     bool ready_ = false;
     std::string error_;
 };
 
-}  // namespace torvik
+}  // namespace kit

@@ -1,18 +1,14 @@
-#include "settings/registry/registry_key.h"
+#include "base/registry/registry_key.h"
 
-#include "common/text.h"
+#include "base/text/names.h"
+#include "base/text/unicode.h"
 
-namespace torvik {
+namespace kit {
 namespace detail {
 
 bool IsAsciiName(std::string_view name)
 {
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return IsAscii(name);
 }
 
 std::string AsciiLower(std::string_view name)
@@ -133,4 +129,4 @@ bool RegistryKey::operator==(const RegistryKey& other) const
     return true;
 }
 
-}  // namespace torvik
+}  // namespace kit
