@@ -359,7 +359,7 @@ int Restore(int argc, char** argv)
         packer.SetRestoreMode(found->second);
     }
     const std::string package = arguments->positional[0];
-    if (!torvik::package::FileExists(package)) {
+    if (!kit::NonFolderExists(package)) {
         return Failure(package + ": no such file");
     }
     ProgressLine progress;
@@ -368,7 +368,7 @@ int Restore(int argc, char** argv)
     packer.OnNeedDisk = [&](TCompactador&, uint16_t disk, bool& continueWork) {
         // The volumes lie beside the package; there is nobody to insert a disk.
         const std::string volume = torvik::package::VolumeFileName(package, torvik::package::VolumeDigits(disk));
-        if (!torvik::package::FileExists(volume)) {
+        if (!kit::NonFolderExists(volume)) {
             progress.End();
             std::fprintf(stderr, "torvik-pack: volume %s is missing\n", volume.c_str());
             volumeMissing = true;
