@@ -5,9 +5,9 @@
 
 #include "api/library_state.h"
 #include "api/sdk_version.h"
+#include "base/bytes/byte_order.h"
 #include "capture/capture.h"
 #include "capture/image_geometry.h"
-#include "device/little_endian.h"
 #include "kestrix/kestrix.h"
 
 namespace kestrix {
@@ -41,7 +41,7 @@ int KeyOfReader()
             return 0;
         }
         // The first byte received is the least significant.
-        return static_cast<int>(LoadLe32(key.data()));
+        return kit::LoadLe<int32_t>(key, 0);
     });
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/bytes/byte_order.h"
 #include "capture/gain_tables.h"
 #include "device/io_control.h"
-#include "device/little_endian.h"
 
 namespace kestrix {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 std::array<uint8_t, kPipeNumberSize> PipeNumber(uint32_t pipe)
 {
     std::array<uint8_t, kPipeNumberSize> bytes{};
-    StoreLe32(bytes.data(), pipe);
+    kit::StoreLe<uint32_t>(bytes, 0, pipe);
     return bytes;
 }
 
