@@ -7,8 +7,8 @@
 //
 // The span forms check the offset against the span's real size and throw std::out_of_range
 // when the field does not lie wholly inside it: reaching past a buffer is a caller's bug,
-// and it never touches memory outside. Parsers of outside data test Holds() first and
-// refuse the input. Hot loops that have checked a whole record once use the pointer forms
+// and it never touches memory outside. Parsers of outside data use TryLoadLe/TryLoadBe
+// (or test Holds() first) and refuse the input. Hot loops that have checked a whole record once use the pointer forms
 // in kit::unchecked.
 #pragma once
 
@@ -139,6 +139,28 @@ void StoreBe(std::span<uint8_t> bytes, size_t offset, std::type_identity_t<T> va
 {
     detail::CheckField(bytes.size(), offset, sizeof(T));
     unchecked::StoreBe<T>(bytes.data() + offset, value);
+}
+
+// For parsers of outside data: reads the field into value when it lies wholly inside the
+// bytes; false, with value untouched, when it does not.
+template <FixedWidthInteger T>
+bool TryLoadLe(std::span<const uint8_t> bytes, size_t offset, T& value)
+{
+    if (!Holds(bytes.size(), offset, sizeof(T))) {
+        return false;
+    }
+    value = unchecked::LoadLe<T>(bytes.data() + offset);
+    return true;
+}
+
+template <FixedWidthInteger T>
+bool TryLoadBe(std::span<const uint8_t> bytes, size_t offset, T& value)
+{
+    if (!Holds(bytes.size(), offset, sizeof(T))) {
+        return false;
+    }
+    value = unchecked::LoadBe<T>(bytes.data() + offset);
+    return true;
 }
 
 // Appends the value's bytes to a growing layout.

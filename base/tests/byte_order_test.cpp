@@ -70,6 +70,12 @@ TEST(ByteOrder, FieldsOutsideTheBufferAreRefused)
         SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.width));
         EXPECT_EQ(Holds(bytes.size(), c.offset, c.width), c.fits);
     }
+    uint32_t value = 7;
+    EXPECT_FALSE(TryLoadLe<uint32_t>(bytes, 3, value));
+    EXPECT_FALSE(TryLoadBe<uint32_t>(bytes, SIZE_MAX - 1, value));
+    EXPECT_EQ(value, 7u) << "a refused read leaves the value alone";
+    EXPECT_TRUE(TryLoadBe<uint32_t>(bytes, 2, value));
+    EXPECT_EQ(value, 0xAAAAAAAAu);
     EXPECT_THROW(LoadLe<uint32_t>(bytes, 3), std::out_of_range);
     EXPECT_THROW(LoadBe<uint16_t>(bytes, SIZE_MAX), std::out_of_range);
     EXPECT_THROW(LoadLe<uint8_t>(std::span<const uint8_t>(), 0), std::out_of_range);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
 #include "grammar/context_state.h"
 
 namespace lxra {
@@ -14,7 +14,7 @@ namespace {
 void AppendWord(std::string& out, long value)
 {
     char bytes[4];
-    WriteInt32LE(bytes, static_cast<int32_t>(value));
+    kit::unchecked::StoreLe<int32_t>(bytes, static_cast<int32_t>(value));
     out.append(bytes, 4);
 }
 
@@ -416,7 +416,7 @@ void GrammarBuilder::PatchWord(long offset, int32_t value)
         Failed();
         return;
     }
-    WriteInt32LE(s.code.data() + offset, value);
+    kit::unchecked::StoreLe<int32_t>(s.code.data() + offset, value);
 }
 
 void GrammarBuilder::SetStartSymbol(long context)

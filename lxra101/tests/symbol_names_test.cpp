@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
 #include "grammar/grammar_builder.h"
 #include "support/posted_errors.h"
 #include "support/sample_grammar.h"
@@ -31,7 +31,7 @@ std::vector<int32_t> WordsAt(const GrammarBuilder& b, Instruction at, size_t cou
 {
     std::vector<int32_t> words;
     for (size_t i = 0; i < count; ++i) {
-        words.push_back(lxra::ReadInt32LE(b.GetContext().GetByteCode() + at + 4 * i));
+        words.push_back(kit::unchecked::LoadLe<int32_t>(b.GetContext().GetByteCode() + at + 4 * i));
     }
     return words;
 }
