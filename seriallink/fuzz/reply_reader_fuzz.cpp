@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "link/link_profile.h"
 #include "link/reply_reader.h"
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2) {
         return 0;
     }
-    const uint16_t polled = ReadUint16BE(data);
+    const uint16_t polled = kit::unchecked::LoadBe<uint16_t>(data);
     MemoryLine line(data + 2, size - 2);
 
     constexpr size_t kGuard = 32;
@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(bytes[0] == 0x10 && bytes[1] == 0x02 && bytes[2] == 0x00 && bytes[3] == 0x01);
     Check(reply.size <= kFrameBufferSize);
     if (reply.outcome == Reply::Outcome::kGood) {
-        const uint16_t length = ReadUint16BE(bytes.data() + kLengthAt);
+        const uint16_t length = kit::LoadBe<uint16_t>(bytes, kLengthAt);
         Check(reply.fault == Reply::Fault::kNone);
         Check(kDataAt + length + 3 == reply.size);
-        Check(ReadUint16BE(bytes.data() + kSourceAt) == polled);
+        Check(kit::LoadBe<uint16_t>(bytes, kSourceAt) == polled);
         Check(bytes[kCommandAt] >= 1 && bytes[kCommandAt] <= kNetLinker.highestCommand);
         Check(bytes[reply.size - 3] == kDle && bytes[reply.size - 2] == kEtx);
         Check(Checksum(std::span(bytes).first(reply.size - 1)) == bytes[reply.size - 1]);

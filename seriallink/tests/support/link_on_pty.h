@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "link/link.h"
 #include "platform/termios_port.h"
 #include "simulator/terminal_network.h"
@@ -55,7 +56,7 @@ public:
     bool Send(std::span<const uint8_t> bytes) override
     {
         if (bytes.size() >= kControlFrameSize) {
-            const unsigned to = static_cast<unsigned>(bytes[2] << 8 | bytes[3]);
+            const unsigned to = kit::LoadBe<uint16_t>(bytes, 2);
             switch (bytes[kCommandAt]) {
                 case command::kPoll:
                     journal_->Note("poll " + std::to_string(to));
