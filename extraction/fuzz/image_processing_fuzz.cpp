@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "interface/module_state.h"
 #include "template/template_cipher.h"
 
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> plain(encrypted.begin(), encrypted.begin() + state.format.size);
     des_decrypt(&context, plain.size(), plain.data(), plain.data());
     Check(plain[13] == 0, "no minutiae yet");
-    Check((plain[14] | plain[15] << 8) == width / 2 && (plain[16] | plain[17] << 8) == height / 2, "half sizes");
+    Check(kit::LoadLe<uint16_t>(plain, 14) == width / 2 && kit::LoadLe<uint16_t>(plain, 16) == height / 2,
+          "half sizes");
     Check(plain[19] == state.format.mark, "mark");
 
     const std::vector<uint8_t> directions = state.directionMap;

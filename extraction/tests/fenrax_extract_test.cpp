@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 #include "support/test_images.h"
@@ -30,11 +31,7 @@ std::string Pgm(int width, int height, const std::vector<uint8_t>& pixels)
 
 uint32_t BigEndian32(const std::string& bytes, size_t offset)
 {
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-    }
-    return value;
+    return kit::LoadBe<uint32_t>(kit::AsBytes(bytes), offset);
 }
 
 struct PngPicture {
