@@ -14,7 +14,6 @@
 #include "fpsynth/contact_sheet.h"
 #include "fpsynth/dataset.h"
 #include "fpsynth/ground_truth.h"
-#include "fpsynth/image_files.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
 #include "fpsynth/sensor.h"
@@ -175,7 +174,7 @@ int Dataset(const Arguments& arguments)
     if (format != "png" && format != "pgm") {
         throw UsageError("--format takes png or pgm");
     }
-    options.format = format == "png" ? ImageFormat::Png : ImageFormat::Pgm;
+    options.format = format == "png" ? kit::ImageFormat::Png : kit::ImageFormat::Pgm;
     const std::string classes = arguments.Text("--classes", "natural");
     if (classes != "natural" && classes != "balanced") {
         throw UsageError("--classes takes natural or balanced");
@@ -254,7 +253,7 @@ int Image(const Arguments& arguments)
     }
     truth.width = image.width;
     truth.height = image.height;
-    if (!SaveImage(out, image) || !WriteText(GroundTruthPath(out), FormatGroundTruth(truth))) {
+    if (kit::SaveImage(out, image) != 0 || !WriteText(GroundTruthPath(out), FormatGroundTruth(truth))) {
         std::fprintf(stderr, "fpsynth: cannot write %s\n", out.c_str());
         return 1;
     }
@@ -269,7 +268,7 @@ int Sheet(const Arguments& arguments)
     const std::string out = RequiredOut(arguments);
     const uint64_t seed = arguments.Number<uint64_t>("--seed", 1, 0, UINT64_MAX);
     const GreyImage sheet = RenderContactSheet(seed, arguments.Has("--marks"));
-    if (!SaveImage(out, sheet)) {
+    if (kit::SaveImage(out, sheet) != 0) {
         std::fprintf(stderr, "fpsynth: cannot write %s\n", out.c_str());
         return 1;
     }

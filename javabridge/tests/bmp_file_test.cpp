@@ -54,7 +54,7 @@ TEST(DactisBmpFile, WrittenFilesReadBackAtEveryWidthPadding)
 {
     for (int width = 1; width <= 8; ++width) {
         const fpsynth::GreyImage image = Pattern(width, 3);
-        const fpsynth::DecodedImage decoded = DecodeBmp(EncodeBmp(image), 4096);
+        const kit::ImageReading decoded = DecodeBmp(EncodeBmp(image), 4096);
         ASSERT_TRUE(decoded.image) << decoded.error;
         EXPECT_EQ(decoded.image->pixels, image.pixels) << "width " << width;
     }
@@ -65,7 +65,7 @@ TEST(DactisBmpFile, AcceptedVariantsReadAsTheSameGreyImage)
     const fpsynth::GreyImage image = Pattern(7, 4);
     for (int bits : {8, 24}) {
         for (bool topDown : {false, true}) {
-            const fpsynth::DecodedImage decoded = DecodeBmp(Bmp(image, bits, topDown), 4096);
+            const kit::ImageReading decoded = DecodeBmp(Bmp(image, bits, topDown), 4096);
             ASSERT_TRUE(decoded.image) << bits << " bits, top-down " << topDown << ": " << decoded.error;
             EXPECT_EQ(decoded.image->pixels, image.pixels) << bits << " bits, top-down " << topDown;
         }
@@ -104,7 +104,7 @@ TEST(DactisBmpFile, MalformedFilesAreRefusedWithAReason)
     for (const auto& [what, change] : damage) {
         std::vector<uint8_t> file = good;
         change(file);
-        const fpsynth::DecodedImage decoded = DecodeBmp(file, 4096);
+        const kit::ImageReading decoded = DecodeBmp(file, 4096);
         EXPECT_FALSE(decoded.image) << what;
         EXPECT_FALSE(decoded.error.empty()) << what;
     }

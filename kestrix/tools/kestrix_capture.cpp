@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/image/image_files.h"
+#include "base/platform/files.h"
 #include "capture/image_statistics.h"
-#include "fpsynth/image_files.h"
 #include "kestrix/kestrix.h"
 
 namespace {
@@ -46,13 +47,10 @@ int Usage()
 
 bool WritePgm(const std::string& path, const std::vector<unsigned char>& pixels)
 {
-    fpsynth::GreyImage image(GetImgWidth(), GetImgHeight());
+    kit::GreyImage image(GetImgWidth(), GetImgHeight());
     image.pixels.assign(pixels.begin(), pixels.end());
-    const std::vector<uint8_t> bytes = fpsynth::EncodeImage(image, fpsynth::ImageFormat::Pgm);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    const std::vector<uint8_t> bytes = kit::EncodePgm(image);
+    return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) == 0;
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ constexpr size_t kInfoHeaderSize = 40;
 constexpr uint32_t kUncompressed = 0;  // BI_RGB
 constexpr uint32_t kBitfields = 3;     // BI_BITFIELDS, accepted for 24-bit files where it changes nothing
 
-fpsynth::DecodedImage Refuse(const char* why)
+kit::ImageReading Refuse(const char* why)
 {
-    fpsynth::DecodedImage result;
+    kit::ImageReading result;
     result.error = why;
     return result;
 }
@@ -62,7 +62,7 @@ std::vector<uint8_t> EncodeBmp(const fpsynth::GreyImage& image)
     return file;
 }
 
-fpsynth::DecodedImage DecodeBmp(std::span<const uint8_t> bytes, int maxSide)
+kit::ImageReading DecodeBmp(std::span<const uint8_t> bytes, int maxSide)
 {
     if (bytes.size() < kFileHeaderSize + kInfoHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') {
         return Refuse("not a BMP file");
@@ -139,7 +139,7 @@ fpsynth::DecodedImage DecodeBmp(std::span<const uint8_t> bytes, int maxSide)
             }
         }
     }
-    fpsynth::DecodedImage result;
+    kit::ImageReading result;
     result.image = std::move(image);
     return result;
 }
