@@ -2,13 +2,13 @@
 // picture of the maps out, and the mistakes it reports.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/bytes/byte_order.h"
+#include "base/image/image_files.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 #include "support/test_images.h"
@@ -27,49 +27,6 @@ std::string Pgm(int width, int height, const std::vector<uint8_t>& pixels)
 {
     return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
            std::string(pixels.begin(), pixels.end());
-}
-
-uint32_t BigEndian32(const std::string& bytes, size_t offset)
-{
-    return kit::LoadBe<uint32_t>(kit::AsBytes(bytes), offset);
-}
-
-struct PngPicture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rows;  // inflated image data, a filter byte before each row
-};
-
-// Walks the chunks, checking each CRC, and inflates the image data.
-PngPicture ReadPng(const std::string& png)
-{
-    PngPicture picture;
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    std::string packed;
-    size_t pos = 8;
-    while (pos + 12 <= png.size()) {
-        const uint32_t length = BigEndian32(png, pos);
-        const std::string type = png.substr(pos + 4, 4);
-        const auto* start = reinterpret_cast<const Bytef*>(png.data() + pos + 4);
-        EXPECT_EQ(crc32(0, start, length + 4), BigEndian32(png, pos + 8 + length)) << type;
-        if (type == "IHDR") {
-            picture.width = BigEndian32(png, pos + 8);
-            picture.height = BigEndian32(png, pos + 12);
-            EXPECT_EQ(png[pos + 16], 8);  // bits
-            EXPECT_EQ(png[pos + 17], 2);  // RGB
-        } else if (type == "IDAT") {
-            packed += png.substr(pos + 8, length);
-        }
-        pos += 12 + length;
-    }
-    EXPECT_EQ(pos, png.size());
-    uLongf size = static_cast<uLongf>(picture.height) * (1 + 3 * static_cast<uLongf>(picture.width));
-    picture.rows.resize(size);
-    EXPECT_EQ(uncompress(picture.rows.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                         static_cast<uLong>(packed.size())),
-              Z_OK);
-    EXPECT_EQ(size, picture.rows.size());
-    return picture;
 }
 
 TEST(FenraxExtract, WritesTheTemplateOfTheImage)
@@ -108,16 +65,19 @@ TEST(FenraxExtract, DrawsTheMapsBesideEachOther)
     const std::string image = dir.Write("print.pgm", Pgm(256, 256, fenrax::testing::StripeImage(256, 256, 8, 90)));
     const ProgramRun run = Extract({"--maps", dir.Path("maps.png"), image, dir.Path("print.tpl")});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    const PngPicture picture = ReadPng(dir.Read("maps.png"));
+    const kit::RgbImageReading reading = kit::DecodeRgbPng(kit::AsBytes(dir.Read("maps.png")));
+    ASSERT_TRUE(reading.image.has_value()) << reading.error;
+    const kit::RgbImage& picture = *reading.image;
     // Two panels of the 272 x 272 working image, three times enlarged, 6 pixels apart.
-    EXPECT_EQ(picture.width, 2u * 816u + 6u);
-    EXPECT_EQ(picture.height, 816u);
+    EXPECT_EQ(picture.width, 2 * 816 + 6);
+    EXPECT_EQ(picture.height, 816);
     // The centre of the direction panel's middle block lies on its vertical segment: red.
-    const size_t stride = 1 + 3 * picture.width;
-    const size_t centre = 1 + static_cast<size_t>(3 * (17 * 8 + 4)) * stride + 3 * (3 * (17 * 8 + 4));
-    ASSERT_LT(centre + 2, picture.rows.size());
-    EXPECT_GT(picture.rows[centre], 200);
-    EXPECT_LT(picture.rows[centre + 1], 60);
+    const size_t centre = (static_cast<size_t>(3 * (17 * 8 + 4)) * static_cast<size_t>(picture.width) +
+                           static_cast<size_t>(3 * (17 * 8 + 4))) *
+                          3;
+    ASSERT_LT(centre + 2, picture.rgb.size());
+    EXPECT_GT(picture.rgb[centre], 200);
+    EXPECT_LT(picture.rgb[centre + 1], 60);
 }
 
 TEST(FenraxExtract, ReportsWhatItCannotDo)

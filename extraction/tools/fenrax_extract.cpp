@@ -7,22 +7,19 @@
 // 2 a usage mistake.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
+#include "base/image/image_files.h"
+#include "base/platform/files.h"
 #include "fenrax/fenrax.h"
 #include "interface/extraction_pipeline.h"
 #include "tools/maps_picture.h"
-#include "tools/pgm_file.h"
-#include "tools/png_file.h"
 
 namespace {
-
-constexpr std::streamsize kLargestInput = 1LL << 30;
 
 constexpr const char* kUsage =
     "usage: fenrax-extract [--short] [--debug] [--maps PICTURE.png] IMAGE.pgm TEMPLATE\n"
@@ -73,33 +70,13 @@ int Fail(const std::string& message)
     return 1;
 }
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return std::nullopt;
-    }
-    const std::streamsize size = in.tellg();
-    if (size < 0 || size > kLargestInput) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) == 0;
 }
 
 // The maps as FPD_Process builds them, from the same stages on buffers of our own.
-std::vector<uint8_t> MapsPicture(const fenrax::tools::PgmImage& image)
+std::vector<uint8_t> MapsPicture(const kit::GreyImage& image)
 {
     const fenrax::Geometry geometry = *fenrax::MakeGeometry(image.width, image.height);
     std::vector<uint8_t> working = fenrax::PlaceRawImage(geometry, image.pixels.data());
@@ -108,7 +85,7 @@ std::vector<uint8_t> MapsPicture(const fenrax::tools::PgmImage& image)
     std::vector<uint8_t> periods(geometry.Blocks());
     fenrax::NoDumps noDumps;
     fenrax::EnhanceAndMap(working, geometry, directions, periods, noDumps);
-    return fenrax::tools::EncodePng(fenrax::tools::DrawMapsPicture(geometry, original, directions, periods));
+    return kit::EncodePng(fenrax::tools::DrawMapsPicture(geometry, original, directions, periods));
 }
 
 }  // namespace
@@ -120,15 +97,15 @@ int main(int argc, char** argv)
         std::cerr << kUsage;
         return 2;
     }
-    const std::optional<std::vector<uint8_t>> bytes = ReadFile(options->image);
-    if (!bytes) {
-        return Fail("cannot read '" + options->image + "'");
+    const kit::FileRead read = kit::ReadWholeFile(options->image, kit::kMaxImageFileSize);
+    if (read.status != kit::ReadStatus::Read) {
+        return Fail("cannot read '" + options->image + "': " + kit::DescribeRead(read, kit::kMaxImageFileSize));
     }
-    const fenrax::tools::PgmReading reading = fenrax::tools::ReadPgm(*bytes);
+    const kit::ImageReading reading = kit::DecodePgm(kit::AsBytes(read.bytes));
     if (!reading.image) {
         return Fail(options->image + ": " + reading.error);
     }
-    const fenrax::tools::PgmImage& image = *reading.image;
+    const kit::GreyImage& image = *reading.image;
 
     const int32_t templateSize = options->shortTemplate ? 256 : 400;
     if (FPD_initGlobal(image.width, image.height, 0, templateSize) != FENRAX_OK) {
