@@ -4,15 +4,15 @@
 //   fenrax-extract [--short] [--debug] [--maps PICTURE.png] IMAGE.pgm TEMPLATE
 //
 // Exit codes: 0 done, 1 a file could not be read or written or the image was refused,
-// 2 a usage mistake.
+// 2 a usage mistake (fenrax-extract --help).
 
-#include <cstdio>
-#include <iostream>
-#include <optional>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/bytes/byte_order.h"
+#include "base/cli/command_line.h"
 #include "base/image/image_files.h"
 #include "base/platform/files.h"
 #include "fenrax/fenrax.h"
@@ -21,58 +21,26 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: fenrax-extract [--short] [--debug] [--maps PICTURE.png] IMAGE.pgm TEMPLATE\n"
-    "  IMAGE.pgm           8-bit grey image (P5 or P2), dark ridges on a light background\n"
-    "  TEMPLATE            file that receives the encrypted template\n"
-    "  --short             256-byte template (at most 62 minutiae) instead of 400 bytes (92)\n"
-    "  --debug             also write the intermediate images (enh.raw, dir.dat, ...) into\n"
-    "                      the current folder\n"
-    "  --maps PICTURE.png  draw the direction and period maps over the image\n";
-
-struct Options {
-    bool shortTemplate = false;
-    bool debug = false;
-    std::string picture;
-    std::string image;
-    std::string templateFile;
+const kit::cli::Program kProgram{
+    .name = "fenrax-extract",
+    .summary =
+        "Runs the extractor on a PGM image the way a host program does and writes the encrypted\n"
+        "template; on request also the debug dumps and a picture of the block maps.",
+    .arguments = {{"IMAGE.pgm", "8-bit grey image (P5 or P2), dark ridges on a light background"},
+                  {"TEMPLATE", "file that receives the encrypted template"}},
+    .options = {{"--short", {}, "256-byte template (at most 62 minutiae) instead of 400 bytes (92)"},
+                {"--debug", {}, "also write the intermediate images (enh.raw, dir.dat, ...) into the current folder"},
+                {"--maps", "PICTURE.png", "draw the direction and period maps over the image"}},
+    .exitCodes = {{0, "done"}, {1, "a file could not be read or written, or the image was refused"}},
 };
 
-std::optional<Options> ParseOptions(int argc, char** argv)
+// 0 or the errno of the failure.
+int WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    Options options;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--short") {
-            options.shortTemplate = true;
-        } else if (argument == "--debug") {
-            options.debug = true;
-        } else if (argument == "--maps" && i + 1 < argc) {
-            options.picture = argv[++i];
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return std::nullopt;
-        } else {
-            files.push_back(argument);
-        }
+    if (bytes.empty()) {
+        return ENOMEM;  // the picture could not be encoded
     }
-    if (files.size() != 2) {
-        return std::nullopt;
-    }
-    options.image = files[0];
-    options.templateFile = files[1];
-    return options;
-}
-
-int Fail(const std::string& message)
-{
-    std::cerr << "fenrax-extract: " << message << "\n";
-    return 1;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) == 0;
+    return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The maps as FPD_Process builds them, from the same stages on buffers of our own.
@@ -92,39 +60,42 @@ std::vector<uint8_t> MapsPicture(const kit::GreyImage& image)
 
 int main(int argc, char** argv)
 {
-    const std::optional<Options> options = ParseOptions(argc, argv);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
+    const kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    const kit::FileRead read = kit::ReadWholeFile(options->image, kit::kMaxImageFileSize);
+    const bool shortTemplate = line.Has("--short");
+    const bool debug = line.Has("--debug");
+    const std::string picture = line.ValueOr("--maps", "");
+    const std::string& imageFile = line.Operands()[0];
+    const std::string& templateFile = line.Operands()[1];
+    const kit::FileRead read = kit::ReadWholeFile(imageFile, kit::kMaxImageFileSize);
     if (read.status != kit::ReadStatus::Read) {
-        return Fail("cannot read '" + options->image + "': " + kit::DescribeRead(read, kit::kMaxImageFileSize));
+        return line.Failure("cannot read '" + imageFile + "': " + kit::DescribeRead(read, kit::kMaxImageFileSize));
     }
     const kit::ImageReading reading = kit::DecodePgm(kit::AsBytes(read.bytes));
     if (!reading.image) {
-        return Fail(options->image + ": " + reading.error);
+        return line.Failure(imageFile + ": " + reading.error);
     }
     const kit::GreyImage& image = *reading.image;
 
-    const int32_t templateSize = options->shortTemplate ? 256 : 400;
+    const int32_t templateSize = shortTemplate ? 256 : 400;
     if (FPD_initGlobal(image.width, image.height, 0, templateSize) != FENRAX_OK) {
-        return Fail("the extractor cannot work on a " + std::to_string(image.width) + " x " +
-                    std::to_string(image.height) + " image");
+        return line.Failure("the extractor cannot work on a " + std::to_string(image.width) + " x " +
+                            std::to_string(image.height) + " image");
     }
     std::vector<uint8_t> encrypted(static_cast<size_t>(templateSize));
-    const int32_t result = FPD_Process(image.pixels.data(), encrypted.data(), options->debug ? 1 : 0);
+    const int32_t result = FPD_Process(image.pixels.data(), encrypted.data(), debug ? 1 : 0);
     FPD_freeGlobalMem();
     if (result != FENRAX_OK) {
-        return Fail("extraction failed with result " + std::to_string(result));
+        return line.Failure("extraction failed with result " + std::to_string(result));
     }
-    if (!WriteFile(options->templateFile, encrypted)) {
-        return Fail("cannot write '" + options->templateFile + "'");
+    if (const int error = WriteFile(templateFile, encrypted); error != 0) {
+        return line.Failure("cannot write '" + templateFile + "': " + std::strerror(error));
     }
-    if (!options->picture.empty()) {
-        const std::vector<uint8_t> png = MapsPicture(image);
-        if (png.empty() || !WriteFile(options->picture, png)) {
-            return Fail("cannot write '" + options->picture + "'");
+    if (!picture.empty()) {
+        if (const int error = WriteFile(picture, MapsPicture(image)); error != 0) {
+            return line.Failure("cannot write '" + picture + "': " + std::strerror(error));
         }
     }
     return 0;
