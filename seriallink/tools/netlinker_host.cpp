@@ -5,72 +5,81 @@
 // none has come for --wait SECONDS (30 unless given).
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "base/cli/command_line.h"
+#include "platform/port_name.h"
 #include "seriallink/netlinker.h"
 #include "tools/text_escapes.h"
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: netlinker-host PORT ADDR... [--messages N] [--wait SECONDS]\n");
-    return 2;
-}
+constexpr size_t kMaxAddresses = 32;
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
-}
+const kit::cli::Program kProgram{
+    .name = "netlinker-host",
+    .summary =
+        "A small host program of libnetlinker.so: opens the port with the terminals' addresses, prints\n"
+        "every message a terminal sends and answers each with command 3 and the text \"ok \" followed\n"
+        "by the message's data.",
+    .arguments = {{"PORT", "COMn (the n-th serial port, /dev/ttyS<n-1>) or a device path"},
+                  {"ADDR", "the terminals' addresses, 0 to 65535, at most 32", kit::cli::Arity::OneOrMore}},
+    .options = {{"--messages", "N", "end after N messages (default 1)"},
+                {"--wait", "SECONDS", "give up when no message comes for SECONDS (default 30)"}},
+    .exitCodes = {{0, "every message came and was answered"},
+                  {1, "the port could not be opened, no message came in time, or an answer was not queued"}},
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        return Usage();
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    const char* port = argv[1];
+    const std::string& port = line.Operands().front();
+    const std::vector<std::string> given(line.Operands().begin() + 1, line.Operands().end());
+    if (given.size() > kMaxAddresses) {
+        return line.UsageError("ADDR: the address list has " + std::to_string(given.size()) + " entries; at most " +
+                               std::to_string(kMaxAddresses));
+    }
     std::vector<uint16_t> addresses;
-    unsigned messages = 1;
-    unsigned waitSeconds = 30;
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        uint16_t address = 0;
-        if (argument == "--messages" && i + 1 < argc && ParseNumber(std::string_view(argv[i + 1]), messages)) {
-            ++i;
-        } else if (argument == "--wait" && i + 1 < argc && ParseNumber(std::string_view(argv[i + 1]), waitSeconds)) {
-            ++i;
-        } else if (ParseNumber(argument, address)) {
-            addresses.push_back(address);
-        } else {
-            return Usage();
+    for (size_t i = 0; i < given.size(); ++i) {
+        const auto address = line.NumberOf<uint16_t>("ADDR " + std::to_string(i + 1), given[i], 0, 65535);
+        if (!address) {
+            return line.ExitCode();
         }
+        addresses.push_back(*address);
+    }
+    const std::optional<unsigned> messages = line.Number<unsigned>("--messages", 1, 1000000, 1);
+    const std::optional<unsigned> waitSeconds =
+        messages ? line.Number<unsigned>("--wait", 1, 86400, 30) : std::optional<unsigned>();
+    if (!messages || !waitSeconds) {
+        return line.ExitCode();
     }
 
-    const int32_t opened = _AbrePorta(port, static_cast<uint16_t>(addresses.size()), addresses.data());
+    const int32_t opened = _AbrePorta(port.c_str(), static_cast<uint16_t>(addresses.size()), addresses.data());
     if (opened != 0) {
-        std::fprintf(stderr, "netlinker-host: cannot open %s: %s\n", port, std::strerror(opened));
-        return 1;
+        const std::string device = seriallink::platform::DevicePath(port);
+        return line.Failure("cannot open " + (device == port ? port : port + " (" + device + ")") + ": " +
+                            std::strerror(opened));
     }
-    std::printf("polling %zu terminals on %s\n", addresses.size(), port);
+    std::printf("polling %zu terminals on %s\n", addresses.size(), port.c_str());
     std::fflush(stdout);
 
     std::vector<uint8_t> data(4096);
-    for (unsigned received = 0; received < messages; ++received) {
+    for (unsigned received = 0; received < *messages; ++received) {
         uint16_t from = 0;
         uint8_t command = 0;
         int16_t length = 0;
-        if (_LePorta(&from, data.data(), &command, &length, waitSeconds * 1000u) != 0) {
-            std::fprintf(stderr, "netlinker-host: no message within %u seconds\n", waitSeconds);
-            return 1;
+        if (_LePorta(&from, data.data(), &command, &length, *waitSeconds * 1000u) != 0) {
+            return line.Failure("no message within " + std::to_string(*waitSeconds) + " seconds");
         }
         const auto count = static_cast<size_t>(length);
         std::printf("message from %u command %u: %s\n", from, command,
@@ -80,8 +89,7 @@ int main(int argc, char** argv)
         answer.insert(answer.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
         answer.resize(std::min<size_t>(answer.size(), 2041));
         if (_EscrevePorta(from, answer.data(), 3, static_cast<int16_t>(answer.size())) != 0) {
-            std::fprintf(stderr, "netlinker-host: the answer to %u was not queued\n", from);
-            return 1;
+            return line.Failure("the answer to " + std::to_string(from) + " was not queued");
         }
     }
     return 0;

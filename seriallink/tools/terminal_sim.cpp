@@ -9,16 +9,20 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/cli/command_line.h"
 #include "simulator/terminal_network.h"
 #include "tools/text_escapes.h"
 
@@ -35,20 +39,35 @@ void Interrupt(int)
     interrupted = true;
 }
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: terminal-sim [--link PATH] [--terminal ADDR]... [--silent ADDR]...\n"
-                 "                    [--message ADDR:COMMAND:TEXT]... [--answers N]\n"
-                 "  TEXT takes \\xHH for any byte and \\\\ for a backslash\n");
-    return 2;
-}
+const kit::cli::Program kProgram{
+    .name = "terminal-sim",
+    .summary =
+        "A network of simulated terminals behind a pseudo-terminal, for trying a host program against\n"
+        "the link without a cable. Prints the terminal side's device, answers the host's polls, sends\n"
+        "the messages given when their terminal is polled, and prints every frame the host sends.\n"
+        "Ends after --answers frames of the application (any frame but a poll, acknowledgement or\n"
+        "rejection), or on SIGINT or SIGTERM.",
+    .options = {{"--link", "PATH", "make PATH a symbolic link to the terminal side's device"},
+                {"--terminal", "ADDR", "a terminal that answers polls (0 to 65535)", {}, {}, false, true},
+                {"--silent", "ADDR", "a terminal that never answers", {}, {}, false, true},
+                {"--message",
+                 "ADDR:COMMAND:TEXT",
+                 "a message terminal ADDR sends with COMMAND (0 to 255) when polled; TEXT takes \\xHH for "
+                 "any byte and \\\\ for a backslash",
+                 {},
+                 {},
+                 false,
+                 true},
+                {"--answers", "N", "end after N frames of the application (default: run until a signal)"}},
+    .exitCodes = {{0, "every frame from the host was well formed"},
+                  {1, "a frame from the host was not well formed, or --link PATH could not be made"}},
+};
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value)
+bool ParseNumber(std::string_view text, uint16_t& value)
 {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
+    const std::optional<uint16_t> number = kit::cli::ParseNumber<uint16_t>(text);
+    value = number.value_or(0);
+    return number.has_value();
 }
 
 struct Message {
@@ -64,12 +83,11 @@ bool ParseMessage(std::string_view text, Message& message)
     if (second == std::string_view::npos) {
         return false;
     }
-    unsigned command = 0;
-    if (!ParseNumber(text.substr(0, first), message.address) ||
-        !ParseNumber(text.substr(first + 1, second - first - 1), command) || command > 255) {
+    const std::optional<uint8_t> command = kit::cli::ParseNumber<uint8_t>(text.substr(first + 1, second - first - 1));
+    if (!ParseNumber(text.substr(0, first), message.address) || !command) {
         return false;
     }
-    message.command = static_cast<uint8_t>(command);
+    message.command = *command;
     auto data = seriallink::tools::Unescape(text.substr(second + 1));
     if (!data) {
         return false;
@@ -82,31 +100,35 @@ bool ParseMessage(std::string_view text, Message& message)
 
 int main(int argc, char** argv)
 {
-    std::string linkPath;
+    kit::cli::CommandLine arguments(kProgram, argc, argv);
+    if (arguments.Finished()) {
+        return arguments.ExitCode();
+    }
+    const std::string linkPath = arguments.ValueOr("--link", "");
     std::vector<uint16_t> terminals;
     std::vector<uint16_t> silent;
     std::vector<Message> messages;
-    size_t answers = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (i + 1 >= argc) {
-            return Usage();
+    for (const auto& [option, into] : {std::pair{"--terminal", &terminals}, std::pair{"--silent", &silent}}) {
+        for (const std::string& value : arguments.Values(option)) {
+            const std::optional<uint16_t> address = arguments.NumberOf<uint16_t>(option, value, 0, 65535);
+            if (!address) {
+                return arguments.ExitCode();
+            }
+            into->push_back(*address);
         }
-        const std::string_view value = argv[++i];
-        uint16_t address = 0;
+    }
+    for (const std::string& value : arguments.Values("--message")) {
         Message message;
-        if (option == "--link") {
-            linkPath = value;
-        } else if (option == "--terminal" && ParseNumber(value, address)) {
-            terminals.push_back(address);
-        } else if (option == "--silent" && ParseNumber(value, address)) {
-            silent.push_back(address);
-        } else if (option == "--message" && ParseMessage(value, message)) {
-            messages.push_back(std::move(message));
-        } else if (option == "--answers" && ParseNumber(value, answers)) {
-        } else {
-            return Usage();
+        if (!ParseMessage(value, message)) {
+            return arguments.UsageError("--message: '" + value +
+                                        "' is not ADDR:COMMAND:TEXT (ADDR 0 to 65535, COMMAND 0 to 255)");
         }
+        messages.push_back(std::move(message));
+    }
+    const std::optional<size_t> answers =
+        arguments.Number<size_t>("--answers", 0, std::numeric_limits<size_t>::max(), 0);
+    if (!answers) {
+        return arguments.ExitCode();
     }
 
     PseudoTerminal line;
@@ -136,8 +158,8 @@ int main(int argc, char** argv)
             std::filesystem::remove(linkPath, ignored);
         }
         if (symlink(line.Path().c_str(), linkPath.c_str()) != 0) {
-            std::perror(linkPath.c_str());
-            return 1;
+            return arguments.Failure("cannot make " + linkPath + " a link to " + line.Path() + ": " +
+                                     std::strerror(errno));
         }
     }
     std::signal(SIGINT, Interrupt);
@@ -154,7 +176,7 @@ int main(int argc, char** argv)
                     ? 1
                     : 0;
         }
-        return interrupted || (answers > 0 && count >= answers);
+        return interrupted || (*answers > 0 && count >= *answers);
     };
     while (!network.WaitUntil(answered, std::chrono::milliseconds(100))) {
     }
