@@ -102,7 +102,8 @@ void AddTable(std::string& text, std::string_view title, const std::vector<std::
 std::vector<ExitCode> ExitCodesOf(const Program& program)
 {
     std::vector<ExitCode> codes = program.exitCodes;
-    if (std::none_of(codes.begin(), codes.end(), [](const ExitCode& c) { return c.code == kExitUsage; })) {
+    if (!program.ownCommandLine &&
+        std::none_of(codes.begin(), codes.end(), [](const ExitCode& c) { return c.code == kExitUsage; })) {
         codes.push_back({kExitUsage, "a usage mistake (the argument at fault is named on standard error)"});
     }
     std::sort(codes.begin(), codes.end(), [](const ExitCode& a, const ExitCode& b) { return a.code < b.code; });

@@ -82,6 +82,9 @@ struct Program {
     // When given, the first argument names one of them; each has its own arguments and options.
     std::vector<Command> commands = {};
     std::vector<ExitCode> exitCodes = {};
+    // The command line is the system's own (see AnswerHelpOrVersion): a wrong one is not
+    // a usage error with exit code 2, so the help does not list that code.
+    bool ownCommandLine = false;
 };
 
 // The full help of the program, or of one of its commands.

@@ -169,6 +169,10 @@ TEST(CommandLine, ProgramsWithACommandLineOfTheirOwnAnswerOnlyALoneHelpOrVersion
         return std::make_pair(code, out);
     };
     EXPECT_EQ(answer({"copy", "--help"}).first, 0);
+    EXPECT_NE(answer({"copy", "--help"}).second.find("  2  a usage mistake"), std::string::npos);
+    Program own = kCopy;
+    own.ownCommandLine = true;
+    EXPECT_EQ(HelpText(own).find("  2  "), std::string::npos) << "no usage exit code where there are no usage errors";
     EXPECT_EQ(answer({"copy", "--version"}).second, std::string("copy (Torvik kit) ") + kKitVersion + "\n");
     EXPECT_EQ(answer({"copy", "--help", "x"}).first, std::nullopt);
     EXPECT_EQ(answer({"copy", "Vendas", "--help"}).first, std::nullopt);
