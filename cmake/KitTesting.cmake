@@ -19,8 +19,9 @@ function(kit_add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
-# Benchmarks: programs that print their own figures (speed, memory). They are built
-# with the normal build and run by `./kit bench`, never by the tests.
+# Benchmarks: programs that print their own figures (speed, memory). They are not part of
+# the default build (CI does not wait for them): `./kit bench` builds the `benchmarks`
+# target and runs each; the tests never do.
 set(KIT_BENCHMARK_DIR "${CMAKE_BINARY_DIR}/benchmarks")
 if(NOT KIT_FUZZ AND NOT TARGET benchmarks)
   add_custom_target(benchmarks)
@@ -34,7 +35,7 @@ function(kit_add_benchmark name)
   cmake_parse_arguments(arg "" "" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KIT_BENCHMARK_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KIT_BENCHMARK_DIR}" EXCLUDE_FROM_ALL TRUE)
   add_dependencies(benchmarks ${name})
 endfunction()
 
