@@ -1,28 +1,12 @@
 #include "base/text/names.h"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 
+#include "base/platform/case_folding.h"
 #include "base/text/unicode.h"
 
 namespace kit {
 namespace {
-
-// The C library's Unicode case tables, whatever locale the process runs in.
-locale_t UnicodeCaseLocale()
-{
-    static const locale_t locale = [] {
-        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-            if (const locale_t found = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr))) {
-                return found;
-            }
-        }
-        return static_cast<locale_t>(nullptr);
-    }();
-    return locale;
-}
 
 char32_t Fold(char32_t c)
 {
@@ -32,13 +16,7 @@ char32_t Fold(char32_t c)
     if (c == 0x130 || c == 0x131) {
         return c;  // dotted capital I and dotless i fold to "i" only in Turkic languages
     }
-    const locale_t locale = UnicodeCaseLocale();
-    if (locale == nullptr) {
-        // Without the tables, the Latin-1 letters still fold (not the multiplication sign).
-        return c >= 0xC0 && c <= 0xDE && c != 0xD7 ? c + 0x20 : c;
-    }
-    // Through the capital, so that letters with several small forms meet.
-    return static_cast<char32_t>(towlower_l(towupper_l(static_cast<wint_t>(c), locale), locale));
+    return FoldCaseWithSystemTables(c);
 }
 
 }  // namespace
