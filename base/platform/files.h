@@ -31,25 +31,25 @@ struct FileRead {
 // The whole content of a regular file of at most maxSize bytes. A file larger than that is
 // not read (TooLarge) and takes no memory; a file that grows while it is read past maxSize
 // is TooLarge too.
-FileRead ReadWholeFile(const std::string& path, size_t maxSize);
+[[nodiscard]] FileRead ReadWholeFile(const std::string& path, size_t maxSize);
 
 // "file not found", "larger than 4 MiB", "not a regular file" or the errno's text.
 std::string DescribeRead(const FileRead& read, size_t maxSize);
 
 // Writes bytes to path, creating or truncating it (for a program's output files, where the
 // path may be a device such as /dev/stdout). Returns 0 or errno.
-int WriteWholeFile(const std::string& path, std::string_view bytes);
+[[nodiscard]] int WriteWholeFile(const std::string& path, std::string_view bytes);
 
 // Writes every byte to the descriptor, resuming after interrupted and partial writes.
 // Returns 0, or the errno of the failure (EIO when the system wrote nothing).
-int WriteAll(int fd, const void* bytes, size_t count);
+[[nodiscard]] int WriteAll(int fd, const void* bytes, size_t count);
 
 // Creates the folder with every missing parent. Folders created get `mode` exactly (not
 // reduced by the umask) when it is given, otherwise 0777 less the umask. Returns 0 when
 // the folder exists afterwards; otherwise errno, with failedFolder (when given) naming the
 // folder that could not be made.
-int CreateFolders(const std::string& folder, std::optional<std::filesystem::perms> mode = std::nullopt,
-                  std::string* failedFolder = nullptr);
+[[nodiscard]] int CreateFolders(const std::string& folder, std::optional<std::filesystem::perms> mode = std::nullopt,
+                                std::string* failedFolder = nullptr);
 
 // A file written beside its path under a temporary name ("<path>.tmp-XXXXXX"), which takes
 // the path's place on Commit: until then the path keeps what it held, a reader sees the old
@@ -71,14 +71,14 @@ public:
 
     // Appends bytes. Returns 0 or errno. Each megabyte is started on its way to the disk at
     // once, so that Commit finds little left to wait for.
-    int Write(const void* bytes, size_t count);
+    [[nodiscard]] int Write(const void* bytes, size_t count);
     // Overwrites bytes already written (EINVAL beyond them). Returns 0 or errno.
-    int WriteAt(uint64_t offset, const void* bytes, size_t count);
+    [[nodiscard]] int WriteAt(uint64_t offset, const void* bytes, size_t count);
     // The modification time the file gets when it is committed.
     void SetModificationTime(time_t time) { modified_ = time; }
     // Flushes the file to disk and renames it over the path. Returns 0 or errno; after a
     // failure the temporary file is gone and the path unchanged.
-    int Commit();
+    [[nodiscard]] int Commit();
 
 private:
     std::string path_;
@@ -91,7 +91,7 @@ private:
 };
 
 // The whole file replaced at once through a ReplacingFile. Returns 0 or errno.
-int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+[[nodiscard]] int ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // An advisory lock (flock) on a lock file, held for the object's lifetime; processes
 // that take the same lock wait for each other. The lock file is created when missing.
