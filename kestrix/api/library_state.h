@@ -1,16 +1,19 @@
-// The library's process-wide state: the reader connection (with its exposure state) and
-// the security levels. One copy per process, no lock: callers serialise their calls.
+// The library's process-wide state: the reader connection, the exposure control that
+// follows it, and the security levels. One copy per process, no lock: callers serialise
+// their calls.
 #pragma once
 
 #include "api/security_levels.h"
+#include "capture/exposure_state.h"
 #include "device/device_layer.h"
 #include "device/reader_connection.h"
 
 namespace kestrix {
 
 struct LibraryState {
-    explicit LibraryState(DeviceLayer& devices) : reader(devices) {}
+    explicit LibraryState(DeviceLayer& devices) : reader(devices, exposure) {}
 
+    ExposureState exposure;  // follows the reader: reset at every connection start
     ReaderConnection reader;
     SecurityLevels levels;
 };
