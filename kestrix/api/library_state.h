@@ -18,8 +18,10 @@ struct LibraryState {
     SecurityLevels levels;
 };
 
-// The state, created at first use over the process's device layer: the simulated reader
-// when KESTRIX_VIRTUAL_READER is "1", otherwise the driver's device files in /dev.
+// The state, created at first use over the process's device layer: when
+// KESTRIX_VIRTUAL_READER is "1" the simulated reader of libKestrixVirtualReader.so beside
+// this library (no reader at all when it cannot be loaded), otherwise the driver's device
+// files in /dev.
 LibraryState& Library();
 
 // Puts the state back as at load, over the given device layer, which must outlive its
