@@ -10,6 +10,7 @@
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
 #include "device/little_endian.h"
+#include "extract/extractor.h"
 #include "kestrix/kestrix.h"
 
 namespace kestrix {
@@ -155,11 +156,32 @@ KESTRIX_API int GetSecurityLevel9052vs9052(void)
     return Guarded<int>(kestrix::kDefaultSecurityLevel, [] { return Library().levels.with9052.level; });
 }
 
+KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature)
+{
+    // Without both buffers nothing is touched.
+    if (image == nullptr || feature == nullptr) {
+        return 0;
+    }
+    const std::span<uint8_t, kestrix::kFeatureRecordSize> record(feature, kestrix::kFeatureRecordSize);
+    return Guarded<int>(0, [image, record] {
+        kestrix::LibraryState& library = Library();
+        // An extraction before AlgoInit builds the tables it needs rather than reading
+        // empty ones.
+        if (!library.tables.built) {
+            kestrix::BuildAlgorithmTables(library.tables);
+        }
+        return kestrix::ExtractFeatures(std::span<const uint8_t, kestrix::kImageSize>(image, kestrix::kImageSize),
+                                        library.tables, record);
+    });
+}
+
 KESTRIX_API short AlgoInit(void)
 {
     // Always 1, as the interface promises, even if the state could not be reached.
     return Guarded<short>(1, [] {
-        Library().levels.Reset();
+        kestrix::LibraryState& library = Library();
+        kestrix::BuildAlgorithmTables(library.tables);
+        library.levels.Reset();
         return short{1};
     });
 }

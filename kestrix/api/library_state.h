@@ -1,10 +1,11 @@
 // The library's process-wide state: the reader connection, the exposure control that
-// follows it, and the security levels. One copy per process, no lock: callers serialise
-// their calls.
+// follows it, the security levels and the lookup tables of the algorithms. One copy per process, no lock: callers
+// serialise their calls.
 #pragma once
 
 #include "api/security_levels.h"
 #include "capture/exposure_state.h"
+#include "core/algorithm_tables.h"
 #include "device/device_layer.h"
 #include "device/reader_connection.h"
 
@@ -16,6 +17,7 @@ struct LibraryState {
     ExposureState exposure;  // follows the reader: reset at every connection start
     ReaderConnection reader;
     SecurityLevels levels;
+    AlgorithmTables tables;  // built by AlgoInit, or by the first extraction that needs them
 };
 
 // The state, created at first use over the process's device layer: when
