@@ -19,6 +19,12 @@ public:
             observer_->StageDone(stage, buffers_);
         }
     }
+    void Merged(const MergedCount& merged)
+    {
+        if (observer_ != nullptr) {
+            observer_->MinutiaeMerged(merged.ridgeEndings, merged.bifurcations);
+        }
+    }
 
 private:
     ExtractionBuffers& buffers_;
@@ -127,10 +133,11 @@ int ExtractFeatures(std::span<const uint8_t, kImageSize> image, const AlgorithmT
                  {Stage::ValleyThinning, Stage::ValleySpurs, Stage::ValleyBorderCheck, Stage::ValleyBrokenLines}, run);
 
     std::array<uint32_t, kMaxListMinutiae> list{};
-    const int count = MergeMinutiae(endings, bifurcations, list);  // 20
+    const MergedCount merged = MergeMinutiae(endings, bifurcations, list);  // 20
     run.Done(Stage::Merge);
+    run.Merged(merged);
     const DirectionMap directions = b.Directions();
-    const int result = WriteFeatureRecord(std::span<const uint32_t>(list.data(), static_cast<size_t>(count)),
+    const int result = WriteFeatureRecord(std::span<const uint32_t>(list.data(), static_cast<size_t>(merged.Total())),
                                           &directions, angles, record);  // 21
     run.Done(Stage::Result);
     return result;

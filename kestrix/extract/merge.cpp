@@ -22,14 +22,15 @@ void Append(const DetectedMinutiae& minutiae, std::span<uint32_t, kMaxListMinuti
 
 }  // namespace
 
-int MergeMinutiae(const DetectedMinutiae& ridgeEndings, const DetectedMinutiae& bifurcations,
-                  std::span<uint32_t, kMaxListMinutiae> list)
+MergedCount MergeMinutiae(const DetectedMinutiae& ridgeEndings, const DetectedMinutiae& bifurcations,
+                          std::span<uint32_t, kMaxListMinutiae> list)
 {
     std::fill(list.begin(), list.end(), 0u);
     int count = 0;
     Append(ridgeEndings, list, count);
+    const int endings = count;
     Append(bifurcations, list, count);
-    return count;
+    return MergedCount{endings, count - endings};
 }
 
 }  // namespace kestrix

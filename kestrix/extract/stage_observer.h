@@ -40,6 +40,8 @@ const char* StageName(Stage stage);
 class StageObserver {
 public:
     virtual void StageDone(Stage stage, ExtractionBuffers& buffers) = 0;
+    // After the merge: the list holds this many ridge endings first, then bifurcations.
+    virtual void MinutiaeMerged(int /*ridgeEndings*/, int /*bifurcations*/) {}
 
 protected:
     ~StageObserver() = default;

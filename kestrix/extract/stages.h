@@ -86,8 +86,13 @@ void DropNearBorder(const ForegroundPlane& foregroundPixels, DetectedMinutiae& m
 void JoinBrokenLines(Plane plane, Plane other, DetectedMinutiae& minutiae);
 
 // 20. The live minutiae of both planes (ridge endings, then bifurcations) as Template404
-// entries, at most 99; returns their count.
-int MergeMinutiae(const DetectedMinutiae& ridgeEndings, const DetectedMinutiae& bifurcations,
-                  std::span<uint32_t, kMaxListMinutiae> list);
+// entries, at most 99 in all; returns how many of each were taken.
+struct MergedCount {
+    int ridgeEndings = 0;
+    int bifurcations = 0;
+    int Total() const { return ridgeEndings + bifurcations; }
+};
+MergedCount MergeMinutiae(const DetectedMinutiae& ridgeEndings, const DetectedMinutiae& bifurcations,
+                          std::span<uint32_t, kMaxListMinutiae> list);
 
 }  // namespace kestrix
