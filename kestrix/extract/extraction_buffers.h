@@ -15,7 +15,7 @@ struct ExtractionBuffers {
     alignas(16) std::array<uint8_t, WorkImage::kSize> work{};          // W: image, then its binarisation
     std::array<uint8_t, CellMap::kSize> foreground{};                  // foreground mask
     std::array<uint8_t, CellMap::kSize> orientation{};                 // orientation map
-    alignas(16) std::array<int32_t, FilteredImage::kSize> filtered{};  // also scratch of the foreground mask
+    alignas(16) std::array<int32_t, FilteredImage::kSize> filtered{};  // also scratch of steps 4 and 7
     std::array<int32_t, PeriodMap::kSize> periods{};
     std::array<uint8_t, ForegroundPlane::kSize> foregroundPlane{};
     std::array<int32_t, DirectionMap::kSize> directions{};

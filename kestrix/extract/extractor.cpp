@@ -107,7 +107,7 @@ int ExtractFeatures(std::span<const uint8_t, kImageSize> image, const AlgorithmT
     run.Done(Stage::Orientation);
     StretchLocalContrast(b.Work(), b.Foreground());  // 6
     run.Done(Stage::LocalContrast);
-    SmoothOrientation(b.Orientation(), b.Foreground(), angles);  // 7
+    SmoothOrientation(b.Orientation(), b.Foreground(), angles, b.Filtered());  // 7
     run.Done(Stage::OrientationSmoothing);
     EstimateRidgePeriod(b.Work(), b.Foreground(), b.Orientation(), b.Periods());  // 8
     run.Done(Stage::RidgePeriod);

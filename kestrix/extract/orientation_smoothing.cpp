@@ -1,4 +1,5 @@
-#include <array>
+#include <algorithm>
+#include <span>
 
 #include "core/arctangent.h"
 #include "core/lookup_tables.h"
@@ -14,14 +15,18 @@ constexpr int kRadius = 2;  // 5 x 5 cells
 
 }  // namespace
 
-void SmoothOrientation(CellMap orientation, const CellMap& foreground, const AngleScale& angles)
+void SmoothOrientation(CellMap orientation, const CellMap& foreground, const AngleScale& angles, FilteredImage scratch)
 {
     // Summed-area tables of the doubled-angle cosines and sines of the foreground cells and
-    // of their number, from the map as it was; each 5 x 5 sum is then four lookups.
+    // of their number, from the map as it was; each 5 x 5 sum is then four lookups. They
+    // live in the scratch, which has room for all three.
     constexpr int kColumns = kCellColumns + 1;
-    std::array<int32_t, (kCellRows + 1) * kColumns> cosines{};
-    std::array<int32_t, (kCellRows + 1) * kColumns> sines{};
-    std::array<int32_t, (kCellRows + 1) * kColumns> counts{};
+    constexpr size_t kTableSize = (kCellRows + 1) * kColumns;
+    static_assert(3 * kTableSize <= FilteredImage::kSize);
+    const std::span<int32_t> cosines(scratch.Data(), kTableSize);
+    const std::span<int32_t> sines(scratch.Data() + kTableSize, kTableSize);
+    const std::span<int32_t> counts(scratch.Data() + 2 * kTableSize, kTableSize);
+    std::fill_n(scratch.Data(), 3 * kTableSize, 0);
     for (int i = 0; i < kCellRows; ++i) {
         int32_t rowCosine = 0;
         int32_t rowSine = 0;
@@ -39,7 +44,7 @@ void SmoothOrientation(CellMap orientation, const CellMap& foreground, const Ang
             counts[at] = counts[at - kColumns] + rowCount;
         }
     }
-    auto window = [](const std::array<int32_t, (kCellRows + 1) * kColumns>& sums, int i, int j) {
+    auto window = [](std::span<const int32_t> sums, int i, int j) {
         const int top = (i - kRadius) * kColumns;
         const int bottom = (i + kRadius + 1) * kColumns;
         const int left = j - kRadius;

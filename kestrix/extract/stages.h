@@ -39,8 +39,8 @@ void EstimateOrientation(const WorkImage& work, CellMap orientation, const Angle
 void StretchLocalContrast(WorkImage work, const CellMap& foreground);
 
 // 7. Every orientation replaced by the doubled-angle mean of the foreground cells in the
-// 5 x 5 cells around it.
-void SmoothOrientation(CellMap orientation, const CellMap& foreground, const AngleScale& angles);
+// 5 x 5 cells around it. `scratch` (the filtered image's buffer) holds the sums meanwhile.
+void SmoothOrientation(CellMap orientation, const CellMap& foreground, const AngleScale& angles, FilteredImage scratch);
 
 // 8. The ridge period (4..16 pixels) of every 16 x 16 block, from the autocorrelation of
 // a 40-position window across the ridges, then cleaned up.
