@@ -157,12 +157,22 @@ void EstimateRidgePeriod(const WorkImage& work, const CellMap& foreground, const
             const int32_t cosine = kWindowCosine[theta];
             const int32_t sine = kWindowSine[theta];
             const int start = WindowStart(foreground, centreRow, centreColumn, cosine, sine);
+            // Every sample lies within a pixel of the window's corners: when they are well
+            // inside the image, no sample needs its own test.
+            bool inside = true;
+            for (const int p : {start, start + kPositions - 1}) {
+                for (const int q : {-kAlong, kAlong}) {
+                    const Point corner = WindowPoint(centreRow, centreColumn, cosine, sine, p, q);
+                    inside = inside && InsideImage(Point{corner.row - 1, corner.column - 1}) &&
+                             InsideImage(Point{corner.row + 1, corner.column + 1});
+                }
+            }
             for (int k = 0; k < kPositions; ++k) {
                 int32_t sum = 0;
                 int32_t count = 0;
                 for (int q = -kAlong; q <= kAlong; ++q) {
                     const Point point = WindowPoint(centreRow, centreColumn, cosine, sine, start + k, q);
-                    if (InsideImage(point)) {
+                    if (inside || InsideImage(point)) {
                         sum += work(point.row, point.column);
                         ++count;
                     }
