@@ -169,6 +169,22 @@ TEST_F(ExtractionStages, SpursGoAndLongLinesGetTheirDirection)
     EXPECT_EQ(LiveDirections(endpoints), (std::vector<int>{180, 359}));
 }
 
+TEST_F(ExtractionStages, EndpointsWhosePixelIsGoneOrAloneAreDroppedNotFollowed)
+{
+    Plane plane = buffers->Ridges();
+    plane(50, 60) = 1;  // a lone pixel: its line was peeled away after it was recorded
+    Bar(plane, 100, 40, 30, 1);
+    endpoints.Add(DetectionWord(50 * kPlaneColumns + 60, 0));
+    endpoints.Add(DetectionWord(80 * kPlaneColumns + 80, 0));  // cleared since
+    endpoints.Add(DetectionWord(100 * kPlaneColumns + 69, 0));
+    RemoveSpursAndDirect(plane, tables, endpoints);
+    EXPECT_TRUE(endpoints.IsDropped(0));
+    EXPECT_EQ(plane(50, 60), 0) << "the lone pixel goes with it";
+    EXPECT_TRUE(endpoints.IsDropped(1));
+    EXPECT_EQ(plane(79, 79) + plane(81, 81), 0) << "nothing was drawn or followed from it";
+    EXPECT_EQ(LiveDirections(endpoints), (std::vector<int>{180}));
+}
+
 TEST_F(ExtractionStages, LineDirectionsAreCounterClockwiseFromTheEndIntoTheLine)
 {
     struct Case {
