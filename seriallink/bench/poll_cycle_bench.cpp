@@ -139,7 +139,7 @@ int main()
 {
     const double pause = 15.0;
     const double header = 10.0;
-    const size_t poll = kControlFrameSize + kNetLinker.pollFill;
+    const size_t poll = kControlFrameSize + CableDiscipline::kPollFill;
     const size_t message = kControlFrameSize + kMessageBytes;
     const Scenario scenarios[] = {
         {"silent terminal (one header time-out)", true, false, pause + LineMs(poll) + header, pause + header},

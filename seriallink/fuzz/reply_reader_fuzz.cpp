@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::span<uint8_t, kFrameBufferSize> frame(bytes.data(), kFrameBufferSize);
     PrefillReceiveBuffer(frame);
 
-    const Reply reply = ReadReply(line, polled, kNetLinker.highestCommand, kNetLinker.timing.reply, frame);
+    const ReplyRules rules{kNetLinker.highestCommand, kNetLinker.timing.reply, &ReadHeaderStartAsItComes};
+    const Reply reply = ReadReply(line, polled, rules, frame);
 
     for (size_t i = kFrameBufferSize; i < bytes.size(); ++i) {
         Check(bytes[i] == 0xEE);

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "link/byte_order.h"
-#include "link/reply_reader.h"
 
 namespace seriallink {
 
@@ -12,8 +11,9 @@ Link::Link(std::unique_ptr<SerialPort> port, std::span<const uint16_t> addresses
            const LinkTiming& timing)
     : port_(std::move(port)),
       addresses_(addresses.begin(), addresses.end()),
-      profile_(profile),
       timing_(timing),
+      discipline_(profile.makeDiscipline()),
+      replyRules_{profile.highestCommand, timing.reply, discipline_->HeaderSynchronisation()},
       // At the end of the list, so that the first poll wraps to the first address.
       position_(addresses_.size() - 1)
 {
@@ -116,25 +116,22 @@ void Link::PollNext()
 {
     if (++position_ == addresses_.size()) {
         position_ = 0;
-        // A line setting changed by someone else lasts one pass at most.
-        port_->ApplySettings();
+        discipline_->StartPass(*port_);
     }
     const uint16_t terminal = addresses_[position_];
-    port_->SetDtr(true);
+    discipline_->BeginPoll(*port_);
 
     rxReady_.Reset();
     std::this_thread::sleep_for(timing_.pollPause);
-    SendControl(terminal, command::kPoll, profile_.pollFill);
-    port_->SetRts(true);
+    discipline_->SendPoll(*port_, terminal);
 
-    const Reply reply = ReadReply(*port_, terminal, profile_.highestCommand, timing_.reply, receive_);
-    port_->SetRts(false);
+    const Reply reply = ReadReply(*port_, terminal, replyRules_, receive_);
+    discipline_->EndReply(*port_);
     switch (reply.outcome) {
         case Reply::Outcome::kSilent:
             return;
         case Reply::Outcome::kBad:
-            SendControl(terminal, command::kReject, 0);
-            port_->SetRts(false);
+            discipline_->Reject(*port_, terminal);
             return;
         case Reply::Outcome::kGood:
             break;
@@ -144,18 +141,8 @@ void Link::PollNext()
         return;
     }
     Deliver(reply.size);
-    SendControl(terminal, command::kAcknowledge, 0);
+    discipline_->Delivered(*port_, terminal);
     Exchange(replyCommand);
-}
-
-bool Link::SendControl(uint16_t terminal, uint8_t command, size_t fill)
-{
-    std::array<uint8_t, kControlFrameSize + 8> bytes{};
-    const auto frame = ControlFrame(terminal, command);
-    std::copy(frame.begin(), frame.end(), bytes.begin());
-    fill = std::min(fill, bytes.size() - frame.size());
-    std::fill_n(bytes.begin() + kControlFrameSize, fill, uint8_t{0xFF});
-    return port_->Send(std::span(bytes).first(kControlFrameSize + fill));
 }
 
 // Gives the reply to the application. A frame still waiting to be sent at this point was
@@ -182,8 +169,8 @@ void Link::ReleaseTransmitBuffer()
     }
 }
 
-// Sends the application's answers: one, or while the message opened an exchange (command
-// 2 or 5), every frame up to the one with command 3. Polling waits meanwhile.
+// Sends the application's answers: one, or while the message opened an exchange, every
+// frame up to the one with command 3. Polling waits meanwhile.
 void Link::Exchange(uint8_t replyCommand)
 {
     uint8_t lastSent = 0;
@@ -191,14 +178,13 @@ void Link::Exchange(uint8_t replyCommand)
         if (!txRequest_.Wait()) {
             return;  // the link is stopping
         }
-        port_->Send(std::span(transmit_).first(transmitSize_));
+        discipline_->SendAnswer(*port_, std::span(transmit_).first(transmitSize_));
         lastSent = transmit_[kCommandAt];
         ReleaseTransmitBuffer();
         if (stopping_) {
             return;
         }
-    } while ((replyCommand == command::kOpenExchange || replyCommand == command::kOpenExchangeAlso) &&
-             lastSent != command::kEndExchange);
+    } while (discipline_->OpensExchange(replyCommand) && lastSent != command::kEndExchange);
 }
 
 }  // namespace seriallink

@@ -16,6 +16,8 @@
 #include "link/frame.h"
 #include "link/link_profile.h"
 #include "link/manual_reset_event.h"
+#include "link/poll_discipline.h"
+#include "link/reply_reader.h"
 #include "link/serial_port.h"
 #include "platform/worker_thread.h"
 
@@ -56,15 +58,15 @@ public:
 private:
     void Run();
     void PollNext();
-    bool SendControl(uint16_t terminal, uint8_t command, size_t fill);
     void Deliver(size_t size);
     void Exchange(uint8_t replyCommand);
     void ReleaseTransmitBuffer();
 
     const std::unique_ptr<SerialPort> port_;
     const std::vector<uint16_t> addresses_;
-    const LinkProfile profile_;
     const LinkTiming timing_;
+    const std::unique_ptr<PollDiscipline> discipline_;
+    const ReplyRules replyRules_;
 
     // Worker only.
     size_t position_;

@@ -1,12 +1,15 @@
-// What sets one build of the link apart from another: line speed, the fill after a poll,
-// the commands a terminal may send, and the protocol's pauses and time-outs. The worker
-// reads these values rather than constants, so a further variant is a further profile.
+// What one build of the link is: its line speed, the commands a good reply may carry, the
+// protocol's pauses and time-outs, and its poll discipline (how it works the line, see
+// poll_discipline.h). A further variant of the link is a further profile with a further
+// discipline.
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
+#include <memory>
 
+#include "link/cable_discipline.h"
+#include "link/poll_discipline.h"
 #include "link/reply_reader.h"
 
 namespace seriallink {
@@ -19,12 +22,13 @@ struct LinkTiming {
 struct LinkProfile {
     const char* name;
     uint32_t baudRate;
-    size_t pollFill;         // 0xFF bytes sent after the 12 bytes of a poll
     uint8_t highestCommand;  // of a good reply
     LinkTiming timing;
+    // A discipline for one link; it may keep state of its own from pass to pass.
+    std::unique_ptr<PollDiscipline> (*makeDiscipline)();
 };
 
-// The cable network: 57600 baud, polls followed by three 0xFF, replies with commands 1..50.
-inline constexpr LinkProfile kNetLinker{"netlinker", 57600, 3, 50, LinkTiming{}};
+// The cable network: 57600 baud, replies with commands 1..50.
+inline constexpr LinkProfile kNetLinker{"netlinker", 57600, 50, LinkTiming{}, &MakeCableDiscipline};
 
 }  // namespace seriallink

@@ -21,7 +21,7 @@ namespace seriallink::testing {
 
 using namespace std::chrono_literals;
 
-inline constexpr LinkTiming kWideTiming{15ms, ReplyTimeouts{300ms, 600ms}};
+inline constexpr LinkTiming kWideTiming{15ms, ReplyTimeouts{300ms, 300ms, 600ms}};
 
 // What the worker asked of the port, in order: "apply", "poll 5", "ack 5", "send 3 to 5".
 class Journal {
