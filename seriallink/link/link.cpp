@@ -82,12 +82,25 @@ int32_t Link::Write(uint16_t address, const uint8_t* data, uint8_t command, int1
     if (length < 0 || static_cast<size_t>(length) > kMaxSendData || (length > 0 && data == nullptr)) {
         return kNotDone;
     }
+    // The frame answers the message open now, or nothing: a frame written before a message
+    // arrives must never go out as that message's answer.
+    uint64_t answering = 0;
+    {
+        std::lock_guard lock(handOver_);
+        if (!messageOpen_) {
+            return kNotDone;
+        }
+        answering = messagesDelivered_;
+    }
     std::lock_guard writer(writers_);
     for (;;) {
         if (!txFree_.Wait()) {
             return kNotDone;
         }
         std::lock_guard lock(handOver_);
+        if (!messageOpen_ || messagesDelivered_ != answering) {
+            return kNotDone;  // its message took its last answer meanwhile
+        }
         if (!txFree_.IsSet()) {
             continue;
         }
@@ -145,22 +158,25 @@ void Link::PollNext()
     Exchange(replyCommand);
 }
 
-// Gives the reply to the application. A frame still waiting to be sent at this point was
-// placed while no message was open; it is dropped, and the transmit buffer freed with it,
-// since an answer to this message could otherwise never be placed.
+// Gives the reply to the application and opens it for answers. No frame can wait in the
+// transmit buffer here: frames are placed only while a message is open, and the message
+// closes with the buffer freed.
 void Link::Deliver(size_t size)
 {
-    if (txRequest_.IsSet()) {
-        ReleaseTransmitBuffer();
+    {
+        std::lock_guard lock(handOver_);
+        ++messagesDelivered_;
+        messageOpen_ = true;
     }
     std::lock_guard lock(deliveredMutex_);
     std::copy_n(receive_.begin(), size, delivered_.begin());
     rxReady_.Set();
 }
 
-void Link::ReleaseTransmitBuffer()
+void Link::ReleaseTransmitBuffer(bool messageStaysOpen)
 {
     std::lock_guard lock(handOver_);
+    messageOpen_ = messageStaysOpen;
     txRequest_.Reset();
     txFree_.Set();
     // Stop leaves txRequest open only while a frame waits; with it gone, nothing may wait.
@@ -173,18 +189,18 @@ void Link::ReleaseTransmitBuffer()
 // frame up to the one with command 3. Polling waits meanwhile.
 void Link::Exchange(uint8_t replyCommand)
 {
-    uint8_t lastSent = 0;
+    bool more = false;
     do {
         if (!txRequest_.Wait()) {
             return;  // the link is stopping
         }
         discipline_->SendAnswer(*port_, std::span(transmit_).first(transmitSize_));
-        lastSent = transmit_[kCommandAt];
-        ReleaseTransmitBuffer();
+        more = discipline_->OpensExchange(replyCommand) && transmit_[kCommandAt] != command::kEndExchange;
+        ReleaseTransmitBuffer(more);
         if (stopping_) {
             return;
         }
-    } while (discipline_->OpensExchange(replyCommand) && lastSent != command::kEndExchange);
+    } while (more);
 }
 
 }  // namespace seriallink

@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <functional>
+#include <future>
 #include <numeric>
 #include <ostream>
 #include <string>
@@ -278,30 +279,35 @@ TEST_F(Links, SkipASilentTerminalAfterOneHeaderTimeOutWithoutRejectingIt)
     }
 }
 
-// A frame the application places while no message is open cannot be an answer; it is
-// dropped when the next message arrives, and the answer to that message goes out.
-TEST_F(Links, DropAFramePlacedWhileNoMessageWasOpenAndTakeTheAnswer)
+// Frames the application writes before a message arrives are not that message's answer:
+// they are refused, the one that would wait for the transmit buffer as well, so the message
+// stays for the application and the answer written after reading it goes out.
+TEST_F(Links, RefuseFramesWrittenBeforeAMessageAndSendTheAnswerWrittenForIt)
 {
     network_.AddTerminal(5);
     Open({5});
-    ASSERT_EQ(link_->Write(5, Text("early").data(), 6, 5), kDone);
     ASSERT_TRUE(WaitFor([](const Log& log) { return Count(log, Role::kPoll, 5) >= 2; }));
-    network_.Queue(5, ScriptedReply::Message(5, 4, Text("ask")));
-    ASSERT_EQ(Next().result, kDone);
+    EXPECT_EQ(link_->Write(5, Text("early").data(), 6, 5), kNotDone);
+    auto waiting = std::async(std::launch::async, [&] { return link_->Write(5, Text("waiting").data(), 6, 7); });
+    // Refused at once; were it waiting for the buffer, the message below would find it so.
+    waiting.wait_for(200ms);
 
-    int32_t written = -1;
-    std::thread answering([&] { written = link_->Write(5, Text("late").data(), 3, 4); });
-    const bool answered = WaitFor([](const Log& log) { return Count(log, Role::kAnswer, 5) == 1; });
-    if (!answered) {
+    network_.Queue(5, ScriptedReply::Message(5, 4, Text("ask")));
+    const Message m = Next();
+    EXPECT_EQ(m.result, kDone);
+    EXPECT_EQ(m.data, Text("ask"));
+    EXPECT_EQ(link_->Write(5, Text("answer").data(), 3, 6), kDone);
+    const bool answered = WaitFor([](const Log& log) { return Count(log, Role::kAnswer, 5) >= 1; });
+    if (waiting.wait_for(0s) != std::future_status::ready) {
         link_->Stop();  // releases the writer so the test can end
     }
-    answering.join();
+    EXPECT_EQ(waiting.get(), kNotDone);
     ASSERT_TRUE(answered);
-    EXPECT_EQ(written, kDone);
+    EXPECT_EQ(LastAnswer(network_.History(), 5).data, Text("answer"));
     for (const auto& received : network_.History()) {
         EXPECT_NE(received.frame.data, Text("early"));
+        EXPECT_NE(received.frame.data, Text("waiting"));
     }
-    EXPECT_EQ(LastAnswer(network_.History(), 5).data, Text("late"));
 }
 
 TEST_F(Links, RefuseFramesTooLongOrWithoutDataAndKeepTheTransmitBufferFree)
@@ -353,13 +359,15 @@ TEST_F(Links, SendAnAnswerPlacedJustBeforeTheLinkStops)
     EXPECT_EQ(LastAnswer(network_.History(), 5).data, Text("bye"));
 }
 
-TEST_F(Links, StopReleasesApplicationCallsWaitingWithoutLimit)
+// Stopping ends the worker's wait for an answer and every wait of the application; an
+// answer written afterwards is refused.
+TEST_F(Links, StopEndsTheWaitForAnAnswerAndReleasesAReaderWaitingWithoutLimit)
 {
     network_.AddTerminal(5);
+    network_.Queue(5, ScriptedReply::Message(5, 4, Text("unanswered")));
     Open({5});
-    ASSERT_EQ(link_->Write(5, Text("held").data(), 6, 4), kDone);  // the buffer stays taken
+    ASSERT_EQ(Next().result, kDone);
     int32_t read = -1;
-    int32_t written = -1;
     std::thread reader([&] {
         uint16_t address = 0;
         uint8_t command = 0;
@@ -367,13 +375,11 @@ TEST_F(Links, StopReleasesApplicationCallsWaitingWithoutLimit)
         std::vector<uint8_t> data(kFrameBufferSize);
         read = link_->Read(&address, data.data(), &command, &length, kWaitWithoutLimit);
     });
-    std::thread writer([&] { written = link_->Write(5, Text("more").data(), 6, 4); });
-    ASSERT_TRUE(WaitFor([](const Log& log) { return Count(log, Role::kPoll, 5) >= 2; }));
     link_->Stop();
     reader.join();
-    writer.join();
     EXPECT_EQ(read, kNotDone);
-    EXPECT_EQ(written, kNotDone);
+    EXPECT_EQ(link_->Write(5, Text("late").data(), 3, 4), kNotDone);
+    EXPECT_EQ(Count(network_.History(), Role::kAnswer, 5), 0u);
 }
 
 }  // namespace

@@ -19,9 +19,11 @@ extern "C" {
    link is already open or another program holds the port. */
 SERIALLINK_API int32_t _AbrePorta(const char* port, uint16_t count, const uint16_t* addresses);
 
-/* Queues a frame for the terminal at address, to go out as the answer to the message
-   last read (waits for the transmit buffer without limit). 0 queued; 1 not queued: the
-   link is not open, or length is negative, above 2041, or has no data behind it. */
+/* Queues a frame for the terminal at address, to go out as an answer to the message
+   delivered last (waiting while an earlier answer to it is still in the transmit buffer).
+   0 queued; 1 not queued: the link is not open; no message takes answers (none has come
+   since the last one took its last answer); that message took its last answer while
+   this call waited; or length is negative, above 2041, or has no data behind it. */
 SERIALLINK_API int32_t _EscrevePorta(uint16_t address, const uint8_t* data, uint8_t command, int16_t length);
 
 /* Waits up to timeoutMs (0: not at all; 0xFFFFFFFF: without limit) for a terminal's
