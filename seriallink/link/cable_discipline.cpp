@@ -17,7 +17,7 @@ void CableDiscipline::BeginPoll(SerialPort& port)
 
 void CableDiscipline::SendPoll(SerialPort& port, uint16_t terminal)
 {
-    port.Send(ControlFrame(terminal, command::kPoll, kPollFill).Bytes());
+    port.Send({ControlFrame(terminal, command::kPoll, kPollFill).Bytes()});
     port.SetRts(true);
 }
 
@@ -33,18 +33,18 @@ void CableDiscipline::EndReply(SerialPort& port)
 
 void CableDiscipline::Reject(SerialPort& port, uint16_t terminal)
 {
-    port.Send(ControlFrame(terminal, command::kReject));
+    port.Send({ControlFrame(terminal, command::kReject)});
     port.SetRts(false);
 }
 
 void CableDiscipline::Delivered(SerialPort& port, uint16_t terminal)
 {
-    port.Send(ControlFrame(terminal, command::kAcknowledge));
+    port.Send({ControlFrame(terminal, command::kAcknowledge)});
 }
 
 void CableDiscipline::SendAnswer(SerialPort& port, std::span<const uint8_t> frame)
 {
-    port.Send(frame);
+    port.Send({frame});
 }
 
 bool CableDiscipline::OpensExchange(uint8_t messageCommand) const

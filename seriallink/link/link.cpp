@@ -173,6 +173,28 @@ void Link::Deliver(size_t size)
     rxReady_.Set();
 }
 
+// True once the application has placed a frame; false when the link stops, or when the
+// time for an answer ran out (the message is then closed and the transmit buffer free).
+bool Link::AwaitAnswer()
+{
+    if (!timing_.answerWait) {
+        return txRequest_.Wait();
+    }
+    if (txRequest_.WaitUntil(std::chrono::steady_clock::now() + *timing_.answerWait)) {
+        return true;
+    }
+    std::lock_guard lock(handOver_);
+    if (stopping_) {
+        return false;
+    }
+    if (txRequest_.IsSet()) {
+        return true;  // placed as the time ran out: it still answers
+    }
+    messageOpen_ = false;
+    txFree_.Set();
+    return false;
+}
+
 void Link::ReleaseTransmitBuffer(bool messageStaysOpen)
 {
     std::lock_guard lock(handOver_);
@@ -186,13 +208,14 @@ void Link::ReleaseTransmitBuffer(bool messageStaysOpen)
 }
 
 // Sends the application's answers: one, or while the message opened an exchange, every
-// frame up to the one with command 3. Polling waits meanwhile.
+// frame up to the one with command 3. Polling waits meanwhile, for each answer as long as
+// the timing allows; when it runs out the message takes no more answers.
 void Link::Exchange(uint8_t replyCommand)
 {
     bool more = false;
     do {
-        if (!txRequest_.Wait()) {
-            return;  // the link is stopping
+        if (!AwaitAnswer()) {
+            return;
         }
         discipline_->SendAnswer(*port_, std::span(transmit_).first(transmitSize_));
         more = discipline_->OpensExchange(replyCommand) && transmit_[kCommandAt] != command::kEndExchange;

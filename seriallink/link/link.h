@@ -63,6 +63,7 @@ private:
     void PollNext();
     void Deliver(size_t size);
     void Exchange(uint8_t replyCommand);
+    bool AwaitAnswer();
     void ReleaseTransmitBuffer(bool messageStaysOpen);
 
     const std::unique_ptr<SerialPort> port_;
