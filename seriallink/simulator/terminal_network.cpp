@@ -18,6 +18,11 @@ bool IsControl(const HostFrame& frame, uint8_t command)
 
 }  // namespace
 
+bool IsControlFrame(const HostFrame& frame)
+{
+    return IsControl(frame, kPoll) || IsControl(frame, kAcknowledge) || IsControl(frame, kReject);
+}
+
 std::string Describe(const HostFrame& frame, TerminalNetwork::Role role)
 {
     const std::string to = std::to_string(frame.destination);

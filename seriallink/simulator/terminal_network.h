@@ -120,4 +120,7 @@ private:
 // "poll 5", "ack 5", "reject 5", "frame to 5 command 3 (2 bytes)".
 std::string Describe(const HostFrame& frame, TerminalNetwork::Role role);
 
+// A poll, acknowledgement or rejection (commands 1, 8 and 7 without data), wherever it came.
+bool IsControlFrame(const HostFrame& frame);
+
 }  // namespace seriallink::sim

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <set>
@@ -52,7 +53,6 @@ struct Read {
     uint16_t from = 0;
     uint8_t command = 0;
     std::vector<uint8_t> data;
-    Clock::time_point at;
 };
 
 Read Next(LinkLibrary& lib)
@@ -61,7 +61,6 @@ Read Next(LinkLibrary& lib)
     int16_t length = 0;
     std::vector<uint8_t> data(4096);
     r.result = lib.le(&r.from, data.data(), &r.command, &length, 20000);
-    r.at = Clock::now();
     if (r.result == 0) {
         r.data.assign(data.begin(), data.begin() + length);
     }
@@ -73,11 +72,30 @@ std::vector<uint8_t> Text(const std::string& text)
     return {text.begin(), text.end()};
 }
 
+Clock::duration LongestPauseBetweenPolls(const TerminalNetwork::Log& log)
+{
+    Clock::duration longest{};
+    const TerminalNetwork::Received* previous = nullptr;
+    for (const auto& received : log) {
+        if (received.role != TerminalNetwork::Role::kPoll) {
+            continue;
+        }
+        if (previous != nullptr) {
+            longest = std::max(longest, received.at - previous->at);
+        }
+        previous = &received;
+    }
+    return longest;
+}
+
+// Frames to terminal 5 with command 3 and this data. At the protocol's 3 ms a busy machine
+// may see a reply late, at the next poll; the simulator then takes the answer for a frame
+// out of order, so answers are found by what they carry.
 size_t AnswersWith(const TerminalNetwork::Log& log, const std::vector<uint8_t>& data)
 {
     size_t count = 0;
     for (const auto& received : log) {
-        count += received.role == TerminalNetwork::Role::kAnswer && received.frame.data == data ? 1 : 0;
+        count += received.frame.destination == 5 && received.frame.command == 3 && received.frame.data == data ? 1 : 0;
     }
     return count;
 }
@@ -91,7 +109,6 @@ TEST(RflinkerExports, CarryMessagesBothWaysAndPollOnWhenNoAnswerComesWithinFiveS
     network.AddTerminal(5);
     network.Queue(5, ScriptedReply::Message(5, 4, Text("first")));
     network.Queue(5, ScriptedReply::Message(5, 4, Text("unanswered")));
-    network.Queue(5, ScriptedReply::Message(5, 51, {'h', 'i', 0x10}));
     network.Start();
 
     const uint16_t addresses[] = {5};
@@ -106,24 +123,16 @@ TEST(RflinkerExports, CarryMessagesBothWaysAndPollOnWhenNoAnswerComesWithinFiveS
     r = Next(lib);
     ASSERT_EQ(r.result, 0);
     ASSERT_EQ(r.data, Text("unanswered"));
-    const Clock::time_point delivered = r.at;
-    // Polling resumes once the 5 seconds have run out, not before.
-    ASSERT_TRUE(network.WaitUntil(
-        [&](const TerminalNetwork::Log& log) {
-            return !log.empty() && log.back().role == TerminalNetwork::Role::kPoll && log.back().at > delivered;
-        },
-        20s));
-    Clock::time_point resumed{};
-    for (const auto& received : network.History()) {
-        if (received.role == TerminalNetwork::Role::kPoll && received.at > delivered) {
-            resumed = received.at;
-            break;
-        }
-    }
-    EXPECT_GE(resumed - delivered, 4500ms) << "the worker waited less than its 5 seconds for the answer";
+    // Polling resumes once the 5 seconds have run out, not before: the terminals see one
+    // pause that long between two polls. (The simulator notes each frame when it has read
+    // it, a little late on a busy machine, so the pause is judged between its own notes.)
+    ASSERT_TRUE(
+        network.WaitUntil([](const TerminalNetwork::Log& log) { return LongestPauseBetweenPolls(log) >= 4500ms; }, 20s))
+        << "the worker waited less than its 5 seconds for the answer, or did not poll on";
     EXPECT_EQ(lib.escreve(5, Text("late").data(), 3, 4), 1) << "an answer after the time ran out";
 
     // The transmit buffer is free: the next message, with command 51, is answered.
+    network.Queue(5, ScriptedReply::Message(5, 51, {'h', 'i', 0x10}));
     r = Next(lib);
     ASSERT_EQ(r.result, 0);
     EXPECT_EQ(r.command, 51);

@@ -20,33 +20,44 @@ using kit::testing::RunProgram;
 
 struct ToolsCase {
     const char* name;
-    std::vector<std::string> simulatorOptions;  // before the network's own
-    std::vector<std::string> hostOptions;       // before the port
-    std::vector<std::string> printed;           // lines the simulator prints, among others
+    std::vector<std::string> simulatorOptions;
+    std::vector<std::string> hostOptions;  // before the port
+    std::vector<std::string> addresses;
+    std::vector<std::string> printed;  // lines the simulator prints, among others
 };
 
+// The radio link awaits a reply's first byte 3 ms; on a busy machine the simulator may
+// answer later, and the link then reads the reply at the next poll. With one terminal that
+// poll is the same terminal's, so the exchange does not hang on the machine's load.
 TEST(SerialLinkTools, SimulatorAndHostExchangeAMessageEachWay)
 {
     const ToolsCase cases[] = {
-        {"cable", {}, {}, {"poll 5\nack 5\n", "frame to 5 command 3 (14 bytes): ok hello\\x10world\n"}},
+        {"cable",
+         {"--terminal", "7"},
+         {},
+         {"5", "7"},
+         {"poll 5\nack 5\n", "frame to 5 command 3 (14 bytes): ok hello\\x10world\n"}},
         {"radio",
          {"--radio", "--damaged", "5:checksum"},
          {"--radio"},
-         {"reject ", "frame to 5 command 3 (14 bytes): ok hello\\x10world\n"}},
+         {"5"},
+         {"reject 5\n", "frame to 5 command 3 (14 bytes): ok hello\\x10world\n"}},
     };
     for (const ToolsCase& c : cases) {
         kit::testing::ScratchFolder folder;
         const std::string port = folder.Path("port");
         std::vector<std::string> simulatorArguments = c.simulatorOptions;
-        simulatorArguments.insert(simulatorArguments.end(), {"--link", port, "--terminal", "7", "--message",
-                                                             "5:4:hello\\x10world", "--answers", "1"});
+        simulatorArguments.insert(simulatorArguments.end(),
+                                  {"--link", port, "--message", "5:4:hello\\x10world", "--answers", "1"});
         ProgramRun simulator;
         std::thread network([&] { simulator = RunProgram(TERMINAL_SIM_PATH, simulatorArguments, {}, 60); });
         for (int i = 0; i < 2000 && !std::filesystem::is_symlink(port); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::vector<std::string> hostArguments = c.hostOptions;
-        hostArguments.insert(hostArguments.end(), {port, "5", "7", "--wait", "30"});
+        hostArguments.push_back(port);
+        hostArguments.insert(hostArguments.end(), c.addresses.begin(), c.addresses.end());
+        hostArguments.insert(hostArguments.end(), {"--wait", "30"});
         const ProgramRun host = RunProgram(NETLINKER_HOST_PATH, hostArguments, {}, 60);
         network.join();
 

@@ -189,13 +189,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     network.Start();
+    // Frames of the application: any but a poll, acknowledgement or rejection, even one
+    // out of order.
     const auto answered = [&](const TerminalNetwork::Log& log) {
         size_t count = 0;
         for (const auto& received : log) {
-            count +=
-                received.role == TerminalNetwork::Role::kAnswer || received.role == TerminalNetwork::Role::kUnexpected
-                    ? 1
-                    : 0;
+            count += seriallink::sim::IsControlFrame(received.frame) ? 0 : 1;
         }
         return interrupted || (answers > 0 && count >= answers);
     };
