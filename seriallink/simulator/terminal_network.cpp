@@ -33,8 +33,19 @@ std::string Describe(const HostFrame& frame, TerminalNetwork::Role role)
             return "ack " + to;
         case TerminalNetwork::Role::kReject:
             return "reject " + to;
-        case TerminalNetwork::Role::kAnswer:
         case TerminalNetwork::Role::kUnexpected:
+            // Out of order, but what it is shows by itself.
+            if (IsControl(frame, kPoll)) {
+                return "poll " + to;
+            }
+            if (IsControl(frame, kAcknowledge)) {
+                return "ack " + to;
+            }
+            if (IsControl(frame, kReject)) {
+                return "reject " + to;
+            }
+            break;
+        case TerminalNetwork::Role::kAnswer:
             break;
     }
     return "frame to " + to + " command " + std::to_string(frame.command) + " (" + std::to_string(frame.data.size()) +

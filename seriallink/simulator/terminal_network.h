@@ -117,7 +117,8 @@ private:
     std::thread thread_;
 };
 
-// "poll 5", "ack 5", "reject 5", "frame to 5 command 3 (2 bytes)".
+// "poll 5", "ack 5", "reject 5", "frame to 5 command 3 (2 bytes)"; a poll, acknowledgement
+// or rejection out of order is named as such too.
 std::string Describe(const HostFrame& frame, TerminalNetwork::Role role);
 
 // A poll, acknowledgement or rejection (commands 1, 8 and 7 without data), wherever it came.

@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     }
     network.OnFrame([](const TerminalNetwork::Received& received) {
         std::string line = Describe(received.frame, received.role);
-        if (received.role == TerminalNetwork::Role::kAnswer || received.role == TerminalNetwork::Role::kUnexpected) {
+        if (!seriallink::sim::IsControlFrame(received.frame)) {
             line += ": " + seriallink::tools::Escape(received.frame.data.data(), received.frame.data.size());
         }
         std::printf("%s\n", line.c_str());
