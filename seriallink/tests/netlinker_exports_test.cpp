@@ -5,55 +5,43 @@
 // The link is one per process and has no close call, so only the last test opens it;
 // the ones before it rely on the link not being open.
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "export_table.h"
 #include "simulator/terminal_network.h"
+#include "support/link_library.h"
 
 namespace {
 
 using seriallink::sim::ScriptedReply;
 using seriallink::sim::TerminalNetwork;
+using seriallink::testing::LinkLibrary;
 
-using AbrePorta = int32_t (*)(const char*, uint16_t, const uint16_t*);
-using EscrevePorta = int32_t (*)(uint16_t, const uint8_t*, uint8_t, int16_t);
-using LePorta = int32_t (*)(uint16_t*, uint8_t*, uint8_t*, int16_t*, uint32_t);
 using AtualizaPorta = int32_t (*)();
 using ResetRede = void (*)();
 
-struct Library {
-    Library() : handle(dlopen(NETLINKER_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL), dlclose)
+struct Netlinker : LinkLibrary {
+    Netlinker() : LinkLibrary(NETLINKER_LIBRARY_PATH)
     {
         if (handle) {
-            abre = reinterpret_cast<AbrePorta>(dlsym(handle.get(), "_AbrePorta"));
-            escreve = reinterpret_cast<EscrevePorta>(dlsym(handle.get(), "_EscrevePorta"));
-            le = reinterpret_cast<LePorta>(dlsym(handle.get(), "_LePorta"));
             atualiza = reinterpret_cast<AtualizaPorta>(dlsym(handle.get(), "_AtualizaPorta"));
             reset = reinterpret_cast<ResetRede>(dlsym(handle.get(), "_ResetRede"));
         }
     }
-    bool Complete() const { return abre && escreve && le && atualiza && reset; }
+    bool Complete() const { return LinkLibrary::Complete() && atualiza && reset; }
 
-    std::unique_ptr<void, int (*)(void*)> handle;
-    AbrePorta abre = nullptr;
-    EscrevePorta escreve = nullptr;
-    LePorta le = nullptr;
     AtualizaPorta atualiza = nullptr;
     ResetRede reset = nullptr;
 };
 
-// The library stays loaded for the whole process, as a host keeps it: its link runs
-// until the process ends.
-Library& Loaded()
+Netlinker& Loaded()
 {
-    static Library library;
+    static Netlinker library;
     return library;
 }
 
@@ -70,28 +58,10 @@ TEST(NetlinkerExports, ExactlyTheFivePublishedFunctions)
 
 TEST(NetlinkerExports, RefuseWhatCannotBeOpenedAndAnswerSafelyBeforeAnyOpen)
 {
-    Library& lib = Loaded();
+    Netlinker& lib = Loaded();
     ASSERT_TRUE(lib.Complete());
-    const std::vector<uint16_t> addresses(33, 5);
-    EXPECT_EQ(lib.abre(nullptr, 1, addresses.data()), EINVAL);
-    EXPECT_EQ(lib.abre("/dev/ptmx", 0, addresses.data()), EINVAL);
-    EXPECT_EQ(lib.abre("/dev/ptmx", 1, nullptr), EINVAL);
-    EXPECT_EQ(lib.abre("/dev/ptmx", 33, addresses.data()), EINVAL);
-    EXPECT_EQ(lib.abre("/dev/no-such-serial-port", 32, addresses.data()), ENOENT);
-    EXPECT_EQ(lib.abre("/dev/null", 1, addresses.data()), ENOTTY);
-
+    seriallink::testing::ExpectRefusalsBeforeAnyOpen(lib);
     EXPECT_EQ(lib.atualiza(), EBADF);
-    const uint8_t data[1] = {'x'};
-    EXPECT_EQ(lib.escreve(5, data, 3, 1), 1);
-    uint16_t address = 77;
-    uint8_t command = 77;
-    int16_t length = 77;
-    uint8_t buffer[8] = {};
-    EXPECT_EQ(lib.le(&address, buffer, &command, &length, 0), 1);
-    EXPECT_EQ(lib.le(&address, buffer, &command, &length, 50), 1);
-    EXPECT_EQ(address, 77);
-    EXPECT_EQ(command, 77);
-    EXPECT_EQ(length, 77);
     lib.reset();
 }
 
@@ -102,7 +72,7 @@ bool IsAnswer(const TerminalNetwork::Received& received, const std::vector<uint8
 
 TEST(NetlinkerExports, CarryMessagesBothWaysOverAPseudoTerminal)
 {
-    Library& lib = Loaded();
+    Netlinker& lib = Loaded();
     ASSERT_TRUE(lib.Complete());
     seriallink::sim::PseudoTerminal line;
     TerminalNetwork network(line);
