@@ -13,13 +13,13 @@
 #include "enhancement/smoothing.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
-#include "interface/extraction_pipeline.h"
 #include "interface/module_state.h"
 #include "maps/block_direction.h"
 #include "maps/direction_smoothing.h"
 #include "maps/period_consistency.h"
 #include "maps/period_filling.h"
 #include "maps/ridge_period.h"
+#include "pipeline/extraction_pipeline.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fpsynth/fpsynth.h"
-#include "interface/extraction_pipeline.h"
+#include "pipeline/extraction_pipeline.h"
 #include "support/ridge_reference.h"
 
 namespace fenrax {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fenrax/fenrax.h"
-#include "interface/extraction_pipeline.h"
+#include "pipeline/extraction_pipeline.h"
 #include "tools/maps_picture.h"
 #include "tools/pgm_file.h"
 #include "tools/png_file.h"

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "interface/debug_dumps.h"
-#include "interface/geometry.h"
+#include "core/debug_dumps.h"
+#include "core/geometry.h"
 #include "template/template_format.h"
 
 namespace fenrax {

@@ -1,4 +1,4 @@
-#include "interface/extraction_pipeline.h"
+#include "pipeline/extraction_pipeline.h"
 
 #include <algorithm>
 
