@@ -16,6 +16,8 @@ struct MinutiaCandidate {
     uint8_t type = kRidgeEnding;
     int32_t rx = 0;
     int32_t ry = 0;
+
+    friend bool operator==(const MinutiaCandidate&, const MinutiaCandidate&) = default;
 };
 
 }  // namespace fenrax

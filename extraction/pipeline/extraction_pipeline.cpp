@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
+#include "core/image_view.h"
 #include "enhancement/half_equalisation.h"
 #include "enhancement/smoothing.h"
+#include "filter/hole_filling.h"
+#include "filter/ridge_filter.h"
+#include "filter/staircase_cleanup.h"
+#include "filter/thinning.h"
 #include "maps/block_maps.h"
+#include "minutiae/minutia_selection.h"
+#include "skeleton/skeleton_repair.h"
 #include "template/template_cipher.h"
 
 namespace fenrax {
@@ -34,16 +41,54 @@ void EnhanceAndMap(std::span<uint8_t> working, const Geometry& geometry, std::sp
     dumps.Write("dir.dat", directionMap);
 }
 
+std::vector<uint8_t> BinariseRidges(std::span<const uint8_t> enhanced, const Geometry& geometry,
+                                    std::span<const uint8_t> directionMap, std::span<const uint8_t> periodMap,
+                                    DumpSink& dumps)
+{
+    std::vector<uint8_t> binary(enhanced.size());
+    FilterAndBinarise(enhanced, geometry, directionMap, periodMap, binary);
+    FillRidgeHoles(binary, geometry);
+    dumps.Write("bin.raw", binary);
+    return binary;
+}
+
+void ThinToSkeleton(std::span<uint8_t> image, const Geometry& geometry, DumpSink& dumps)
+{
+    ThinRidges(image, geometry);
+    CleanStaircases(image, geometry, ProcessingRegion(geometry));
+    dumps.WriteSkeleton("thn.raw", image);
+}
+
+void RepairSkeletonAndFrame(std::span<uint8_t> skeleton, const Geometry& geometry, DumpSink& dumps)
+{
+    RepairSkeleton(skeleton, geometry);
+    ClearFrame(skeleton, geometry);
+    dumps.WriteSkeleton("res.raw", skeleton);
+}
+
+void FindMinutiae(std::span<uint8_t> skeleton, const Geometry& geometry, std::span<const uint8_t> directionMap,
+                  int maxMinutiae, FoundMinutiae& found)
+{
+    CandidateList candidates;
+    DetectMinutiae(skeleton, geometry, directionMap, candidates);
+    found.count = SelectNearest(candidates, maxMinutiae, found.minutiae);
+}
+
 void ExtractTemplate(const Geometry& geometry, const TemplateFormat& format, const uint8_t* rawImage,
                      const ExtractionBuffers& buffers, DumpSink& dumps)
 {
-    // The caller's image in a zero border, then enhanced; the block maps beside it.
+    // The caller's image in a zero border, enhanced; the block maps beside it.
     std::vector<uint8_t> working = PlaceRawImage(geometry, rawImage);
     EnhanceAndMap(working, geometry, buffers.directionMap, buffers.periodMap, dumps);
-    // Ridge filtering and binarisation ("bin.raw"), thinning ("thn.raw"), skeleton repair
-    // ("res.raw") and minutiae detection join here; until then no minutia is found.
-    // Header and minutia records in plain form, then encrypted in place.
-    AssembleTemplate(buffers.templateBuffer, format, geometry, {});
+    // Ridges filtered along the block directions into a binary image, which replaces the
+    // enhanced one; then thinned to a skeleton and repaired.
+    working = BinariseRidges(working, geometry, buffers.directionMap, buffers.periodMap, dumps);
+    ThinToSkeleton(working, geometry, dumps);
+    RepairSkeletonAndFrame(working, geometry, dumps);
+    // Endings and bifurcations nearest the centre, in the template layout, encrypted.
+    FoundMinutiae found;
+    FindMinutiae(working, geometry, buffers.directionMap, format.maxMinutiae, found);
+    AssembleTemplate(buffers.templateBuffer, format, geometry, found.Used());
     EncryptTemplate(buffers.templateBuffer);
 }
 

@@ -83,7 +83,7 @@ TEST(FenraxExtract, WritesTheTemplateOfTheImage)
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     const std::string encrypted = dir.Read("print.tpl");
     ASSERT_EQ(encrypted.size(), 400u);
-    const std::vector<uint8_t> plain = fenrax::testing::DecryptTemplate(
+    const std::vector<uint8_t> plain = fenrax::DecryptTemplate(
         std::span(reinterpret_cast<const uint8_t*>(encrypted.data()), encrypted.size()));
     EXPECT_EQ(plain[14], 150);
     EXPECT_EQ(plain[16], 150);
