@@ -60,12 +60,17 @@ DirectionMeasures MeasureDirections(const uint8_t* centre, const LineOffsets& of
         for (int t = 0; t < kLines; ++t) {
             const int32_t* line = offsets[d][t].data() + first;
             int32_t lineSum = 0;
+            // Point k is compared with point k + 2; each point is read once.
+            int32_t a = centre[line[0]];
+            int32_t between = centre[line[1]];
             for (int k = 1; k <= n; ++k) {
-                const int32_t a = centre[line[k - 1]];
-                const int32_t step = std::abs(a - centre[line[k + 1]]);
+                const int32_t b = centre[line[k + 1]];
+                const int32_t step = std::abs(a - b);
                 // Without a branch: which steps count is as good as random.
                 variation += step > kStepThreshold ? step : 0;
                 lineSum += a;
+                a = between;
+                between = b;
             }
             grey += lineSum;
             lineMean[t] = lineSum / n;
