@@ -8,7 +8,7 @@
 #include <span>
 
 #include "base/image/images.h"
-#include "interface/geometry.h"
+#include "core/geometry.h"
 
 namespace fenrax::tools {
 

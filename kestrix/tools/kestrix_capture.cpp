@@ -8,6 +8,8 @@
 // Exit codes: 0 image written; 1 no reader, no usable image within N captures (default
 // 100) or the file could not be written; 2 a usage mistake (kestrix-capture --help).
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #include "base/cli/command_line.h"
 #include "base/image/image_files.h"
+#include "base/platform/environment.h"
 #include "base/platform/files.h"
 #include "capture/image_statistics.h"
 #include "kestrix/kestrix.h"
@@ -62,6 +65,18 @@ int WritePgm(const std::string& path, const std::vector<unsigned char>& pixels)
     return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// Where the library looks for the virtual reader: beside the libKestrixDLL.so this
+// program loaded.
+std::string VirtualReaderLibraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&GetImgWidth), &info) == 0 || info.dli_fname == nullptr) {
+        return "libKestrixVirtualReader.so";
+    }
+    const std::string library = info.dli_fname;
+    return library.substr(0, library.rfind('/') + 1) + "libKestrixVirtualReader.so";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +94,10 @@ int main(int argc, char** argv)
 
     std::printf("%s\n", GetSDKVersion());
     if (GetDeviceStatus() == 0) {
+        if (kit::Environment("KESTRIX_VIRTUAL_READER") == "1") {
+            return line.Failure("no reader found: the virtual reader " + VirtualReaderLibraryPath() +
+                                " cannot be loaded");
+        }
         return line.Failure(
             "no reader found: none of /dev/Tn2Usb-0 to /dev/Tn2Usb-119 opens (KESTRIX_VIRTUAL_READER=1 "
             "uses the simulated reader)");

@@ -3,7 +3,7 @@
 
 #include "base/bytes/byte_order.h"
 #include "core/ascii_case.h"
-#include "grammar/byte_code.h"
+#include "image/byte_code.h"
 #include "scan/buffer_reader.h"
 #include "scan/char_class.h"
 #include "scan/reader_common.h"

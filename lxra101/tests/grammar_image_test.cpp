@@ -1,7 +1,7 @@
 // Grammar images: written by the builder, loaded from files and from memory, and
 // refused with the documented errors when they are damaged.
 
-#include "grammar/grammar_image.h"
+#include "image/grammar_image.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/bytes/byte_order.h"
+#include "context/context_internal.h"
+#include "context/context_state.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/lexora_api.h"
 #include "scratch_folder.h"
@@ -47,8 +49,7 @@ protected:
     }
     std::unique_ptr<LXGrammar> FromSizedImage(const std::vector<char>& image)
     {
-        api_.ClearErrors();
-        return std::unique_ptr<LXGrammar>(GrammarImp::LoadGrammarFromImage(image.data(), image.size(), &api_));
+        return std::unique_ptr<LXGrammar>(api_.LoadGrammarFromBuffer(image.data(), static_cast<long>(image.size())));
     }
     std::vector<long> Errors() const { return ErrorCodes(api_); }
 
@@ -350,14 +351,14 @@ TEST(ContextSerialize, AFailedReadLeavesTheContextAsItWas)
     kit::testing::ScratchFolder dir;
     GrammarBuilder b;
     b.AddSymbol(b.AddGrammar(0, "g"), "s");
-    LXErrorManager errors;
-    b.GetContext().SetErrorManager(&errors);
+    LexoraAPI errors;
+    b.GetContext().SetErrorManager(errors.GetErrorManager());
     std::vector<char> image = SampleGrammar(7).b.Image();
     image[image.size() - 1] ^= 1;
     const std::string path = dir.Write("bad.gmr", std::string_view(image.data(), image.size()));
     EXPECT_EQ(b.GetContext().Serialize(path.c_str(), 0), 0);
     EXPECT_EQ(ErrorCodes(errors), std::vector<long>{1105});
-    EXPECT_EQ(b.GetContext().GetNumContexts(), 3);
+    EXPECT_EQ(lxra::GetNumContexts(b.GetContext()), 3);
     EXPECT_EQ(b.GetContext().Resolve(1, "s"), 2);
     EXPECT_EQ(b.GetContext().Serialize("", 0), 0);
     EXPECT_EQ(b.GetContext().Serialize(dir.Path("none/x.gmr").c_str(), 1), 0);

@@ -10,10 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/cli/command_line.h"
 #include "lxra101.h"
+#include "tools/numbered_lines.h"
 
 namespace {
 
@@ -33,19 +33,6 @@ struct StreamCloser {
     LexoraAPI* api;
     void operator()(LXInputStream* stream) const { api->CloseStream(stream); }
 };
-
-void PrintLines(LXInputStream& stream)
-{
-    const long lines = stream.GetNumLines();
-    std::printf("%ld line%s\n", lines, lines == 1 ? "" : "s");
-    std::vector<char> text;
-    for (long line = 1; line <= lines; ++line) {
-        // Room for the whole line, so long lines are shown in full.
-        const long span = stream.GetLinePos(line + 1) - stream.GetLinePos(line);
-        text.resize(static_cast<size_t>(span) + 1);
-        std::printf("%6ld  %s\n", line, stream.GetLine(line, text.data(), static_cast<long>(text.size())));
-    }
-}
 
 }  // namespace
 
@@ -72,10 +59,9 @@ int main(int argc, char** argv)
         file != nullptr ? api.OpenFileStream(file, *window) : api.OpenBufferStream(text, 0), StreamCloser{&api});
     std::printf("Lxra101 runtime %ld\n", __GetLxraLibVersion());
     if (stream == nullptr) {
-        std::fprintf(stderr, "lxra: cannot open '%s'\n", file != nullptr ? file : "(text)");
-        return 1;
+        return line.Failure("cannot open '" + std::string(file != nullptr ? file : "(text)") + "'");
     }
     std::printf("%s: ", file != nullptr ? file : "text");
-    PrintLines(*stream);
+    lxra::tool::PrintNumberedLines(*stream, stdout);
     return 0;
 }
