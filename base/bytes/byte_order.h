@@ -58,12 +58,15 @@ std::span<uint8_t> AsWritableBytes(B* data, size_t size)
 
 namespace unchecked {
 
-// The caller has made sure that sizeof(T) bytes from p are inside its buffer.
+// The caller has made sure that sizeof(T) bytes from p are inside its buffer. The loops are
+// unrolled, so that the compilers merge the bytes into one load or store (with a byte swap
+// where the orders differ): hot loops pay nothing for the byte-by-byte form.
 template <FixedWidthInteger T, ByteType B>
 T LoadLe(const B* p)
 {
     using U = std::make_unsigned_t<T>;
     U value = 0;
+#pragma GCC unroll 8
     for (size_t i = 0; i < sizeof(T); ++i) {
         value = static_cast<U>(value | static_cast<U>(static_cast<U>(static_cast<uint8_t>(p[i])) << (8 * i)));
     }
@@ -75,6 +78,7 @@ T LoadBe(const B* p)
 {
     using U = std::make_unsigned_t<T>;
     U value = 0;
+#pragma GCC unroll 8
     for (size_t i = 0; i < sizeof(T); ++i) {
         value = static_cast<U>(static_cast<U>(value << 8) | static_cast<uint8_t>(p[i]));
     }
@@ -85,6 +89,7 @@ template <FixedWidthInteger T, ByteType B>
 void StoreLe(B* p, std::type_identity_t<T> value)
 {
     const auto bits = static_cast<std::make_unsigned_t<T>>(value);
+#pragma GCC unroll 8
     for (size_t i = 0; i < sizeof(T); ++i) {
         p[i] = static_cast<B>(static_cast<uint8_t>(bits >> (8 * i)));
     }
@@ -94,6 +99,7 @@ template <FixedWidthInteger T, ByteType B>
 void StoreBe(B* p, std::type_identity_t<T> value)
 {
     const auto bits = static_cast<std::make_unsigned_t<T>>(value);
+#pragma GCC unroll 8
     for (size_t i = 0; i < sizeof(T); ++i) {
         p[i] = static_cast<B>(static_cast<uint8_t>(bits >> (8 * (sizeof(T) - 1 - i))));
     }
