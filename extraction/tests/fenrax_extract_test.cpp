@@ -29,8 +29,10 @@ ProgramRun Extract(const std::vector<std::string>& arguments)
 
 std::string Pgm(int width, int height, const std::vector<uint8_t>& pixels)
 {
-    return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
-           std::string(pixels.begin(), pixels.end());
+    kit::GreyImage image(width, height);
+    image.pixels = pixels;
+    const std::vector<uint8_t> bytes = kit::EncodePgm(image);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(FenraxExtract, WritesTheTemplateOfTheImage)
