@@ -78,4 +78,7 @@ function(kit_add_program_convention_test)
       LIBRARIES kit_base kit_test_support
       DEFINITIONS KIT_USER_PROGRAMS_FILE="${list_file}")
   add_dependencies(kit_program_convention_tests ${targets})
+  # The tests are listed from the program list when the test program is linked: a changed
+  # list relinks it.
+  set_property(TARGET kit_program_convention_tests APPEND PROPERTY LINK_DEPENDS "${list_file}")
 endfunction()
