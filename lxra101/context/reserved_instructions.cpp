@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/bytes/byte_order.h"
 #include "context/context_internal.h"
 #include "context/context_state.h"
-#include "core/little_endian.h"
 #include "image/byte_code.h"
 
 namespace lxra {
@@ -24,8 +24,8 @@ long DefinedProduction(const Context& context, const char* name)
 long AppendInstruction(Context& context, Op op, int32_t operand)
 {
     char bytes[kAppendedSize] = {};
-    WriteInt32LE(bytes, static_cast<int32_t>(op));
-    WriteInt32LE(bytes + 4, operand);
+    kit::unchecked::StoreLe<int32_t>(bytes, static_cast<int32_t>(op));
+    kit::unchecked::StoreLe<int32_t>(bytes + 4, operand);
     return AppendByteCode(context, bytes, kAppendedSize);
 }
 

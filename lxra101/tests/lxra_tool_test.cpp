@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kit_version.h"
 #include "lxra101/lexora_api.h"
 #include "run_program.h"
 #include "scratch_folder.h"
@@ -151,9 +152,10 @@ TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
     };
     const Case cases[] = {
         {{"parse"}, 2, "missing GRAMMAR"},
-        {{"parse", "--fast", Grammar("json.gmr"), input}, 2, "unknown option '--fast'"},
+        {{"parse", "--fast", Grammar("json.gmr"), input}, 2, "unknown option --fast"},
         {{"parse", Grammar("json.gmr"), input, "extra"}, 2, "unexpected argument 'extra'"},
-        {{"parse", Grammar("json.gmr"), input, "--start"}, 2, "--start needs a SYMBOL"},
+        {{"parse", Grammar("json.gmr"), input, "--start"}, 2, "--start needs a value (SYMBOL)"},
+        {{"parse", "--start=", Grammar("json.gmr"), input}, 2, "--start needs a SYMBOL"},
         {{"parse", Grammar("json.gmr"), dir.Path("missing.txt")}, 1, "cannot read '" + dir.Path("missing.txt") + "'"},
         {{"parse", notAGrammar, input}, 1, "cannot load the grammar '" + notAGrammar + "'"},
         {{"parse", "--start", "nowhere", Grammar("json.gmr"), input}, 1, "error 1008"},
@@ -168,7 +170,7 @@ TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("Exit codes"), std::string::npos);
     EXPECT_EQ(Lxra({"--help"}).exitCode, 0);
-    EXPECT_EQ(Lxra({"--version"}).output, "lxra (Lxra101 runtime 112402)\n");
+    EXPECT_EQ(Lxra({"--version"}).output, std::string("lxra (Torvik kit) ") + kit::kKitVersion + "\n");
 }
 
 // An input stream over a text that counts the bytes each operation has to look at, as

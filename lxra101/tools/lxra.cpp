@@ -4,47 +4,37 @@
 //   lxra --text TEXT               the same for TEXT, read through a buffer stream
 //   lxra parse GRAMMAR [INPUT]     the parse tree of INPUT (tools/parse_command.h)
 //
-// Exit codes: 0 done, 1 a file could not be read (or the parse reported errors), 2 a usage
-// mistake.
+// Every command follows the kit's command-line convention (base/cli/command_line.h).
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "base/cli/command_line.h"
 #include "lxra101.h"
 #include "tools/numbered_lines.h"
 #include "tools/parse_command.h"
 
 namespace {
 
-constexpr const char* kHelp =
-    "usage: lxra [--window BYTES] [--] FILE\n"
-    "       lxra --text TEXT\n"
-    "       lxra parse [OPTIONS] [--] GRAMMAR [INPUT]\n"
-    "\n"
-    "Shows how the Lxra101 parser runtime sees a text: the runtime's version, the number of\n"
-    "lines and every line with its number (FILE through a file stream, TEXT through a buffer\n"
-    "stream); or, with the command parse, the parse tree of INPUT by a compiled grammar\n"
-    "(lxra parse --help).\n"
-    "\n"
-    "Options:\n"
-    "  --window BYTES   size of the file stream's window (default: the runtime's)\n"
-    "  --text TEXT      read TEXT instead of a file\n"
-    "  --help           this text\n"
-    "  --version        the runtime's version\n"
-    "\n"
-    "Exit codes:\n"
-    "  0  done\n"
-    "  1  a file could not be read, or the parse reported errors\n"
-    "  2  a usage mistake\n";
-
-int UsageError(const std::string& problem)
+kit::cli::Program LxraProgram()
 {
-    std::fprintf(stderr, "lxra: %s\nusage: lxra [--window BYTES] FILE | --text TEXT | parse ... (lxra --help)\n",
-                 problem.c_str());
-    return 2;
+    return {
+        .name = "lxra",
+        .summary =
+            "Shows how the Lxra101 parser runtime sees a text: the runtime's version, the number of\n"
+            "lines and every line with its number (FILE through a file stream, TEXT through a buffer\n"
+            "stream); with a command, works with grammars and parses.",
+        .arguments = {{"FILE", "the file to read through a file stream", kit::cli::Arity::Optional}},
+        .options = {{"--window", "BYTES", "size of the file stream's window (default: the runtime's)"},
+                    {"--text", "TEXT", "read TEXT through a buffer stream instead of a file"}},
+        .usage = "[--window BYTES] [--] FILE | --text TEXT",
+        .commands = {lxra::tool::ParseCommand()},
+        .commandOptional = true,
+        .exitCodes = {{0, "done: the text shown, the parse without errors"},
+                      {1, "a file could not be read, or the parse reported errors"}},
+    };
 }
 
 struct StreamCloser {
@@ -52,60 +42,43 @@ struct StreamCloser {
     void operator()(LXInputStream* stream) const { api->CloseStream(stream); }
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+int ShowNumberedLines(kit::cli::CommandLine& line)
 {
-    if (argc > 1 && std::strcmp(argv[1], "parse") == 0) {
-        return lxra::tool::RunParseCommand(argc - 1, argv + 1);
+    const std::optional<long> window = line.Number<long>("--window", 1, 1L << 30, 0);
+    if (!window) {
+        return line.ExitCode();
     }
-    const char* file = nullptr;
-    const char* text = nullptr;
-    long window = 0;
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (optionsEnd || argument.empty() || argument[0] != '-') {
-            if (file != nullptr) {
-                return UsageError("unexpected argument '" + argument + "'");
-            }
-            file = argv[i];
-        } else if (argument == "--") {
-            optionsEnd = true;
-        } else if (argument == "--help") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        } else if (argument == "--version") {
-            std::printf("lxra (Lxra101 runtime %ld)\n", __GetLxraLibVersion());
-            return 0;
-        } else if (argument == "--text" && hasValue) {
-            text = argv[++i];
-        } else if (argument == "--window" && hasValue) {
-            char* end = nullptr;
-            window = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || window <= 0) {
-                return UsageError(std::string("--window: '") + argv[i] + "' is not a size in bytes");
-            }
-        } else if (argument == "--text" || argument == "--window") {
-            return UsageError(argument + " needs a value");
-        } else {
-            return UsageError("unknown option '" + argument + "'");
-        }
+    const std::optional<std::string> textValue = line.Value("--text");
+    if (line.Operands().empty() == !textValue) {
+        return line.UsageError(textValue ? "give either FILE or --text TEXT, not both"
+                                         : "missing FILE (or --text TEXT)");
     }
-    if ((file == nullptr) == (text == nullptr)) {
-        return UsageError(file == nullptr ? "missing FILE (or --text TEXT)" : "give either FILE or --text TEXT");
-    }
+    const char* file = line.Operands().empty() ? nullptr : line.Operands().front().c_str();
+    const char* text = textValue ? textValue->c_str() : nullptr;
 
     LexoraAPI api;
     std::unique_ptr<LXInputStream, StreamCloser> stream(
-        file != nullptr ? api.OpenFileStream(file, window) : api.OpenBufferStream(text, 0), StreamCloser{&api});
+        file != nullptr ? api.OpenFileStream(file, *window) : api.OpenBufferStream(text, 0), StreamCloser{&api});
     std::printf("Lxra101 runtime %ld\n", __GetLxraLibVersion());
     if (stream == nullptr) {
-        std::fprintf(stderr, "lxra: cannot open '%s'\n", file != nullptr ? file : "(text)");
-        return 1;
+        return line.Failure("cannot open '" + std::string(file != nullptr ? file : "(text)") + "'");
     }
     std::printf("%s: ", file != nullptr ? file : "text");
     lxra::tool::PrintNumberedLines(*stream, stdout);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const kit::cli::Program program = LxraProgram();
+    kit::cli::CommandLine line(program, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
+    }
+    if (line.CommandName() == "parse") {
+        return lxra::tool::RunParseCommand(line);
+    }
+    return ShowNumberedLines(line);
 }

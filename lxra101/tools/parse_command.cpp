@@ -4,14 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/platform/files.h"
 #include "lxra101.h"
 #include "tools/tree_printer.h"
 
@@ -21,32 +21,6 @@ namespace {
 
 constexpr int kExitParsed = 0;
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-
-constexpr const char* kHelp =
-    "usage: lxra parse [--json] [--start SYMBOL] [--steps] [--partial] [--] GRAMMAR [INPUT]\n"
-    "\n"
-    "Parses INPUT with the compiled grammar GRAMMAR and prints the parse tree: one node per\n"
-    "line, indented by depth, with its label, its position and length in the input (@POS,LEN)\n"
-    "and, for leaves, the text it covers. Errors and warnings of the parse go to standard\n"
-    "error with their line and column.\n"
-    "\n"
-    "Arguments:\n"
-    "  GRAMMAR          a compiled grammar file (.GMR or .GOB)\n"
-    "  INPUT            the text to parse; standard input when absent or \"-\"\n"
-    "\n"
-    "Options:\n"
-    "  --json           print the tree as JSON: label, position, length, value of leaves,\n"
-    "                   children\n"
-    "  --start SYMBOL   the start symbol, a dotted name (default: the grammar's)\n"
-    "  --steps          print the number of steps the parse took, on standard error\n"
-    "  --partial        the input may go on after what the start symbol matches\n"
-    "  --help           this text\n"
-    "\n"
-    "Exit codes:\n"
-    "  0  parsed without errors\n"
-    "  1  the parse reported errors, or a file could not be read\n"
-    "  2  a usage mistake\n";
 
 struct Options {
     const char* grammar = nullptr;
@@ -57,70 +31,27 @@ struct Options {
     bool partial = false;
 };
 
-int UsageError(const std::string& problem)
-{
-    std::fprintf(stderr, "lxra parse: %s\nusage: lxra parse [OPTIONS] [--] GRAMMAR [INPUT] (lxra parse --help)\n",
-                 problem.c_str());
-    return kExitUsage;
-}
+// Positions in frames and trees are 32-bit: a longer input cannot be parsed.
+constexpr size_t kLargestInput = 0x7FFFFFFF;
 
-// -1 when the arguments are fine, else the exit code (help printed, or a usage error).
-int ReadOptions(int argc, char** argv, Options& options)
-{
-    std::vector<const char*> operands;
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (optionsEnd || argument == "-" || argument.empty() || argument[0] != '-') {
-            operands.push_back(argv[i]);
-        } else if (argument == "--") {
-            optionsEnd = true;
-        } else if (argument == "--help") {
-            std::fputs(kHelp, stdout);
-            return kExitParsed;
-        } else if (argument == "--json") {
-            options.json = true;
-        } else if (argument == "--steps") {
-            options.steps = true;
-        } else if (argument == "--partial") {
-            options.partial = true;
-        } else if (argument == "--start" || argument.rfind("--start=", 0) == 0) {
-            if (argument == "--start" && i + 1 >= argc) {
-                return UsageError("--start needs a SYMBOL");
-            }
-            options.start = argument == "--start" ? argv[++i] : argv[i] + std::strlen("--start=");
-            if (options.start[0] == '\0') {
-                return UsageError("--start needs a SYMBOL");
-            }
-        } else {
-            return UsageError("unknown option '" + argument + "'");
-        }
-    }
-    if (operands.empty()) {
-        return UsageError("missing GRAMMAR");
-    }
-    if (operands.size() > 2) {
-        return UsageError(std::string("unexpected argument '") + operands[2] + "'");
-    }
-    options.grammar = operands[0];
-    options.input = operands.size() > 1 ? operands[1] : nullptr;
-    return -1;
-}
-
-bool ReadInput(const char* path, std::string& text)
+// The whole input: standard input when path is null or "-", else a regular file. An empty
+// result with a reason when it cannot be read.
+std::optional<std::string> ReadInput(const char* path, std::string& problem)
 {
     if (path == nullptr || std::strcmp(path, "-") == 0) {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
+        std::string text(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>{});
+        if (std::cin.bad()) {
+            problem = "read failed";
+            return std::nullopt;
+        }
+        return text;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
+    kit::FileRead read = kit::ReadWholeFile(path, kLargestInput);
+    if (read.status != kit::ReadStatus::Read) {
+        problem = kit::DescribeRead(read, kLargestInput);
+        return std::nullopt;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
-    return !file.bad();
+    return std::move(read.bytes);
 }
 
 std::string Describe(LXError& error)
@@ -129,7 +60,8 @@ std::string Describe(LXError& error)
     return error.GetDescription(description, sizeof description);
 }
 
-void PrintError(LXError& error, const char* kind, const char* inputName, LXInputStream* stream)
+void PrintError(const kit::cli::CommandLine& program, LXError& error, const char* kind, const char* inputName,
+                LXInputStream* stream)
 {
     std::string where;
     const long pos = error.GetIntDetail("StartPos");
@@ -140,12 +72,15 @@ void PrintError(LXError& error, const char* kind, const char* inputName, LXInput
         where = " at line " + std::to_string(line) + ", column " + std::to_string(column) + " (position " +
                 std::to_string(pos) + ")";
     }
-    const char* expecting = error.GetStrDetail("Expecting");
-    const char* description = error.GetStrDetail("Description");
-    std::fprintf(stderr, "lxra: %s: %s %ld \"%s\"%s%s%s%s%s\n", inputName, kind, error.GetCode(),
-                 Describe(error).c_str(), where.c_str(), expecting != nullptr ? ", expecting " : "",
-                 expecting != nullptr ? expecting : "", description != nullptr ? ": " : "",
-                 description != nullptr ? description : "");
+    std::string message = std::string(inputName) + ": " + kind + " " + std::to_string(error.GetCode()) + " \"" +
+                          Describe(error) + "\"" + where;
+    if (const char* expecting = error.GetStrDetail("Expecting")) {
+        message += std::string(", expecting ") + expecting;
+    }
+    if (const char* description = error.GetStrDetail("Description")) {
+        message += std::string(": ") + description;
+    }
+    program.Warning(message);
 }
 
 // Shows how far a long parse has come, when standard error is a terminal.
@@ -173,32 +108,54 @@ private:
 
 }  // namespace
 
-const char* ParseCommandHelp()
+kit::cli::Command ParseCommand()
 {
-    return kHelp;
+    return {
+        .name = "parse",
+        .summary =
+            "Parses INPUT with a grammar and prints the parse tree.\n"
+            "One node per line, indented by depth, with its label, its position and length in the\n"
+            "input (@POS,LEN) and, for leaves, the text it covers. Errors and warnings of the parse\n"
+            "go to standard error with their line and column.",
+        .arguments = {{"GRAMMAR", "a compiled grammar file (.GMR or .GOB)"},
+                      {"INPUT", "the text to parse; standard input when absent or \"-\"", kit::cli::Arity::Optional}},
+        .options = {{"--json", {}, "print the tree as JSON: label, position, length, value of leaves, children"},
+                    {"--start", "SYMBOL", "the start symbol, a dotted name (default: the grammar's)"},
+                    {"--steps", {}, "print the number of steps the parse took, on standard error"},
+                    {"--partial", {}, "the input may go on after what the start symbol matches"}},
+    };
 }
 
-int RunParseCommand(int argc, char** argv)
+int RunParseCommand(kit::cli::CommandLine& line)
 {
-    Options options;
-    if (const int exit = ReadOptions(argc, argv, options); exit >= 0) {
-        return exit;
+    const std::vector<std::string>& operands = line.Operands();
+    const std::optional<std::string> start = line.Value("--start");
+    if (start && start->empty()) {
+        return line.UsageError("--start needs a SYMBOL");
     }
+    Options options;
+    options.grammar = operands[0].c_str();
+    options.input = operands.size() > 1 ? operands[1].c_str() : nullptr;
+    options.start = start ? start->c_str() : nullptr;
+    options.json = line.Has("--json");
+    options.steps = line.Has("--steps");
+    options.partial = line.Has("--partial");
+
     const char* inputName =
         options.input != nullptr && std::strcmp(options.input, "-") != 0 ? options.input : "standard input";
-    std::string text;
-    if (!ReadInput(options.input, text)) {
-        std::fprintf(stderr, "lxra: cannot read '%s'\n", inputName);
-        return kExitFailed;
+    std::string problem;
+    const std::optional<std::string> input = ReadInput(options.input, problem);
+    if (!input) {
+        return line.Failure("cannot read '" + std::string(inputName) + "': " + problem);
     }
+    const std::string& text = *input;
 
     LexoraAPI api;
     LXGrammar* grammar = api.LoadGrammar(options.grammar);
     if (grammar == nullptr) {
         LXError* error = api.GetLastError();
-        std::fprintf(stderr, "lxra: cannot load the grammar '%s'%s%s\n", options.grammar, error != nullptr ? ": " : "",
-                     error != nullptr ? Describe(*error).c_str() : "");
-        return kExitFailed;
+        return line.Failure("cannot load the grammar '" + std::string(options.grammar) + "'" +
+                            (error != nullptr ? ": " + Describe(*error) : ""));
     }
     struct GrammarUnloader {
         LexoraAPI* api;
@@ -210,7 +167,7 @@ int RunParseCommand(int argc, char** argv)
         LexoraAPI* api;
         void operator()(LXInputStream* s) const { api->CloseStream(s); }
     };
-    std::unique_ptr<LXInputStream, StreamCloser> input(stream, StreamCloser{&api});
+    std::unique_ptr<LXInputStream, StreamCloser> streamHeld(stream, StreamCloser{&api});
 
     Progress progress(static_cast<long>(text.size()));
     if (isatty(STDERR_FILENO) != 0) {
@@ -243,13 +200,13 @@ int RunParseCommand(int argc, char** argv)
         errors.insert(errors.begin(), error);
     }
     for (LXError* error : errors) {
-        PrintError(*error, "error", inputName, stream);
+        PrintError(line, *error, "error", inputName, stream);
     }
     for (LXError* warning = api.GetFirstWarning(); warning != nullptr; warning = api.GetNextWarning(warning)) {
-        PrintError(*warning, "warning", inputName, stream);
+        PrintError(line, *warning, "warning", inputName, stream);
     }
     if (options.steps) {
-        std::fprintf(stderr, "lxra: %ld steps\n", steps);
+        line.Warning(std::to_string(steps) + " steps");
     }
     return errors.empty() ? kExitParsed : kExitFailed;
 }

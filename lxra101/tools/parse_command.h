@@ -2,13 +2,16 @@
 // tree (tools/tree_printer.h) and the errors and warnings of the parse.
 #pragma once
 
+#include "base/cli/command_line.h"
+
 namespace lxra::tool {
 
-// argv[0] is "parse". Returns the program's exit code: 0 parsed without errors, 1 the
-// parse reported errors or a file could not be read, 2 a usage mistake.
-int RunParseCommand(int argc, char** argv);
+// The command's entry in lxra's table: its arguments, options and help.
+kit::cli::Command ParseCommand();
 
-// The help of the command, for `lxra parse --help` and `lxra --help`.
-const char* ParseCommandHelp();
+// Runs the command on a line scanned with ParseCommand(). Returns the program's exit code:
+// 0 parsed without errors, 1 the parse reported errors or a file could not be read, 2 a
+// usage mistake.
+int RunParseCommand(kit::cli::CommandLine& line);
 
 }  // namespace lxra::tool
