@@ -3,6 +3,7 @@
 //
 //   lxra [--window BYTES] FILE     read FILE through a file stream
 //   lxra --text TEXT               read TEXT through a buffer stream
+//   lxra compile | decompile ...   grammar files (tools/grammar_commands.h)
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "lxra101.h"
+#include "tools/grammar_commands.h"
 #include "tools/numbered_lines.h"
 
 namespace {
@@ -19,7 +21,9 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: lxra [--window BYTES] FILE\n"
-                 "       lxra --text TEXT\n");
+                 "       lxra --text TEXT\n"
+                 "       lxra compile [-o IMAGE.GMR] [--] GRAMMAR.lxg\n"
+                 "       lxra decompile [-o GRAMMAR.lxg] [--] IMAGE.GMR\n");
     return 2;
 }
 
@@ -32,6 +36,12 @@ struct StreamCloser {
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "compile") == 0) {
+        return lxra::tool::RunCompileCommand(argc - 1, argv + 1, stdout, stderr);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "decompile") == 0) {
+        return lxra::tool::RunDecompileCommand(argc - 1, argv + 1, stdout, stderr);
+    }
     const char* file = nullptr;
     const char* text = nullptr;
     long window = 0;
