@@ -1,7 +1,5 @@
 #include "compiler/grammar_checks.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -10,18 +8,6 @@
 namespace lxra::compiler {
 
 namespace {
-
-// The runtime enters these rules only for the settings they make; what they wrap never
-// runs, so they may leave it out.
-bool IsSettingsRule(const ContextDecl& decl)
-{
-    for (const char* name : {"<SPACE>", "<TOKEN>", "<ATTRS>"}) {
-        if (strcasecmp(decl.name.c_str(), name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string AttributeName(uint32_t flag)
 {
@@ -411,7 +397,7 @@ void CheckGrammar(const ResolvedGrammar& grammar, Diagnostics& diagnostics)
 {
     for (const ContextDecl* decl : grammar.declarations) {
         if (decl != nullptr && decl->production) {
-            const bool settings = IsSettingsRule(*decl);
+            const bool settings = IsSettingsRuleName(decl->name.c_str());
             ForEachExpr(*decl->production, [&](const Expr& e) { CheckExpression(e, settings, diagnostics); });
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "compiler/notation_words.h"
 #include "context/context_internal.h"
 #include "context/context_state.h"
 #include "image/byte_code.h"
@@ -40,6 +41,7 @@ public:
             decl->kind = NameText(entry.kind);
             decl->uses = PathsOf(entry);
             if (entry.value != 0) {
+                settingsRule_ = IsSettingsRuleName(decl->name.c_str());
                 decl->production = Decode(entry.value, ctx, 0);
             }
             decls[static_cast<size_t>(ctx)] = decl.get();
@@ -114,6 +116,13 @@ private:
     }
 
     ExprPtr Operand(long offset, long ctx, int depth) { return offset == 0 ? nullptr : Decode(offset, ctx, depth + 1); }
+
+    // What a wrapper applies to. Operand 0 is left unwritten where it never runs (the
+    // settings rules, external symbols), and written @none elsewhere.
+    ExprPtr Body(long offset, long ctx, int depth, bool external = false)
+    {
+        return offset == 0 && (settingsRule_ || external) ? nullptr : Required(offset, ctx, depth);
+    }
 
     // An operand that must name an instruction: operand 0 is written @none.
     ExprPtr Required(long offset, long ctx, int depth)
@@ -213,20 +222,20 @@ private:
                 auto e = std::make_unique<Expr>(ExprKind::Length);
                 e->minimum = word(4);
                 e->maximum = word(8);
-                e->body = Operand(word(12), ctx, depth);
+                e->body = Body(word(12), ctx, depth);
                 return e;
             }
             case Op::ComputedLength: {
                 auto e = std::make_unique<Expr>(ExprKind::ComputedLength);
                 e->minimumText = LiteralText(word(4));
                 e->maximumText = LiteralText(word(8));
-                e->body = Operand(word(12), ctx, depth);
+                e->body = Body(word(12), ctx, depth);
                 return e;
             }
             case Op::SymbolAttrs: {
                 auto e = std::make_unique<Expr>(ExprKind::Attributes);
                 e->number = word(4);
-                e->body = Operand(word(8), ctx, depth);
+                e->body = Body(word(8), ctx, depth, (static_cast<uint32_t>(word(4)) & 0x20) != 0);
                 return e;
             }
             case Op::SetSpaces: {
@@ -237,7 +246,7 @@ private:
                 } else {
                     e->text = Bytes(o + 12, word(8));
                 }
-                e->body = Operand(word(4), ctx, depth);
+                e->body = Body(word(4), ctx, depth);
                 return e;
             }
             case Op::NotChar:
@@ -247,7 +256,7 @@ private:
                 auto e = std::make_unique<Expr>(op == Op::NotChar   ? ExprKind::NotChar
                                                 : op == Op::NotTerm ? ExprKind::NotTerm
                                                                     : ExprKind::Constraint);
-                e->body = Operand(word(4), ctx, depth);
+                e->body = Body(word(4), ctx, depth);
                 return e;
             }
             case Op::ParseRoot:
@@ -269,7 +278,7 @@ private:
                 auto e = std::make_unique<Expr>(ExprKind::ProductionCheck);
                 e->text = Bytes(o + 16, word(4));
                 e->number = word(12);
-                e->body = Operand(word(8), ctx, depth);
+                e->body = Body(word(8), ctx, depth);
                 return e;
             }
             case Op::SymbolFunction:
@@ -289,7 +298,7 @@ private:
                 if (token != kNoTokenSymbol) {
                     e->other = Required(token, ctx, depth);
                 }
-                e->body = Operand(word(4), ctx, depth);
+                e->body = Body(word(4), ctx, depth);
                 return e;
             }
             case Op::TermList:
@@ -302,7 +311,7 @@ private:
             case Op::ErrorMark: {
                 auto e = std::make_unique<Expr>(ExprKind::ErrorMark);
                 e->description = LiteralText(word(8));
-                e->body = Operand(word(4), ctx, depth);
+                e->body = Body(word(4), ctx, depth);
                 return e;
             }
             case Op::Resynchronize:
@@ -326,6 +335,7 @@ private:
     ByteCodeView code_;
     std::vector<bool> onPath_;
     long decoded_ = 0;
+    bool settingsRule_ = false;
     long startScope_ = -1;
 };
 

@@ -3,6 +3,8 @@
 // them from the same tables.
 #pragma once
 
+#include <strings.h>
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -95,6 +97,13 @@ inline std::string_view VariableWordOf(long number)
         }
     }
     return {};
+}
+
+// The rules the runtime enters only for the settings they make (space characters,
+// token symbol, attributes); what their instructions wrap never runs.
+inline bool IsSettingsRuleName(const char* name)
+{
+    return strcasecmp(name, "<SPACE>") == 0 || strcasecmp(name, "<TOKEN>") == 0 || strcasecmp(name, "<ATTRS>") == 0;
 }
 
 }  // namespace lxra::compiler
