@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "capture/gain_tables.h"
 #include "device/io_control.h"
 #include "device/little_endian.h"
 
@@ -92,8 +91,7 @@ void ReaderConnection::WriteRegisters(std::span<const RegisterWrite> writes)
 
 bool ReaderConnection::Start()
 {
-    exposure_.Reset();
-    exposure_.previousArea = 0;
+    events_->ConnectionStarting();
     WriteRegisters(kStartRegisters);
     window_ = kCaptureWindow;
     modeByte_ = 0;
@@ -129,10 +127,8 @@ bool ReaderConnection::QueryMode()
     }
     if (modeByte_ == 0) {
         WriteRegisters(kModeZeroRegisters);
-        exposure_.SelectTable(kGainTableA);
-    } else {
-        exposure_.SelectTable(kGainTableB);
     }
+    events_->ModeQueried(modeByte_);
     return true;
 }
 

@@ -107,7 +107,8 @@ void CheckExposure(const kestrix::ExposureState& e)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDevice device(std::span<const uint8_t>(data, size));
-    kestrix::ReaderConnection reader(device);
+    kestrix::ExposureState exposure;
+    kestrix::ReaderConnection reader(device, exposure);
     std::vector<uint8_t> image(kestrix::kImageSize, 0x5A);
     for (int step = 0; step < 24 && !device.Exhausted(); ++step) {
         const int opensBefore = device.opens;
@@ -122,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case 2: {
                 const std::vector<uint8_t> before = image;
-                const int result =
-                    kestrix::CaptureImage(reader, std::span<uint8_t, kestrix::kImageSize>(image.data(), image.size()));
+                const int result = kestrix::CaptureImage(
+                    reader, exposure, std::span<uint8_t, kestrix::kImageSize>(image.data(), image.size()));
                 Check(result >= -1 && result <= 3, "a capture result");
                 Check(result != -1 || image == before, "no frame leaves the image untouched");
                 // Reads of one transfer, plus the mode read of a resynchronising reopen.
@@ -140,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
         }
         Check(reader.ModeByte() >= 0 && reader.ModeByte() <= 255, "mode byte is a byte");
-        CheckExposure(reader.Exposure());
+        CheckExposure(exposure);
     }
     return 0;
 }

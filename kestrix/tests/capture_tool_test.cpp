@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <span>
 #include <sstream>
@@ -67,6 +68,21 @@ TEST(CaptureTool, WithoutAReaderSaysSoAndWritesNothing)
     const kit::testing::ProgramRun run = Capture({folder.Path("x.pgm")}, {{"KESTRIX_VIRTUAL_READER", "0"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("no reader found"), std::string::npos) << run.errors;
+    EXPECT_TRUE(folder.Read("x.pgm").empty());
+}
+
+TEST(CaptureTool, WithTheVirtualReaderLibraryMissingSaysWhichFileAndFindsNoReader)
+{
+    // The reader library alone in a folder, found there before the build's own copy.
+    kit::testing::ScratchFolder folder;
+    std::filesystem::copy_file(KESTRIX_LIBRARY_PATH, folder.Path("libKestrixDLL.so"));
+    const kit::testing::ProgramRun run =
+        Capture({folder.Path("x.pgm")}, {{"KESTRIX_VIRTUAL_READER", "1"}, {"LD_LIBRARY_PATH", folder.Folder()}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("no reader found: the virtual reader " + folder.Path("libKestrixVirtualReader.so") +
+                              " cannot be loaded"),
+              std::string::npos)
+        << run.errors;
     EXPECT_TRUE(folder.Read("x.pgm").empty());
 }
 

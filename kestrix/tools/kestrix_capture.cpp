@@ -8,8 +8,11 @@
 // Exit codes: 0 image written; 1 no reader, no usable image within N captures (default
 // 100) or the file could not be written; 2 a usage mistake.
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -55,6 +58,18 @@ bool WritePgm(const std::string& path, const std::vector<unsigned char>& pixels)
     return static_cast<bool>(out);
 }
 
+// Where the library looks for the virtual reader: beside the libKestrixDLL.so this
+// program loaded.
+std::string VirtualReaderLibraryPath()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&GetImgWidth), &info) == 0 || info.dli_fname == nullptr) {
+        return "libKestrixVirtualReader.so";
+    }
+    const std::string library = info.dli_fname;
+    return library.substr(0, library.rfind('/') + 1) + "libKestrixVirtualReader.so";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,7 +97,13 @@ int main(int argc, char** argv)
 
     std::printf("%s\n", GetSDKVersion());
     if (GetDeviceStatus() == 0) {
-        std::fprintf(stderr, "kestrix-capture: no reader found\n");
+        const char* virtualReader = std::getenv("KESTRIX_VIRTUAL_READER");
+        if (virtualReader != nullptr && std::strcmp(virtualReader, "1") == 0) {
+            std::fprintf(stderr, "kestrix-capture: no reader found: the virtual reader %s cannot be loaded\n",
+                         VirtualReaderLibraryPath().c_str());
+        } else {
+            std::fprintf(stderr, "kestrix-capture: no reader found\n");
+        }
         return 1;
     }
     const int mode = IsOperatingUsbMode();

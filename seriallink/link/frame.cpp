@@ -1,5 +1,6 @@
 #include "link/frame.h"
 
+#include <algorithm>
 #include <numeric>
 
 #include "link/byte_order.h"
@@ -35,6 +36,17 @@ std::array<uint8_t, kControlFrameSize> ControlFrame(uint16_t destination, uint8_
     frame[at++] = kEtx;
     frame[at] = Checksum(std::span(frame).first(at));
     return frame;
+}
+
+FilledControlFrame ControlFrame(uint16_t destination, uint8_t command, size_t fill)
+{
+    FilledControlFrame filled;
+    const auto frame = ControlFrame(destination, command);
+    std::copy(frame.begin(), frame.end(), filled.bytes.begin());
+    fill = std::min(fill, kMaxControlFill);
+    std::fill_n(filled.bytes.begin() + kControlFrameSize, fill, uint8_t{0xFF});
+    filled.size = kControlFrameSize + fill;
+    return filled;
 }
 
 size_t BuildHostFrame(std::span<uint8_t, kFrameBufferSize> out, uint16_t destination, uint8_t command,

@@ -11,7 +11,7 @@ namespace {
 using Outcome = Reply::Outcome;
 using Fault = Reply::Fault;
 
-constexpr size_t kFirstRead = 5;  // header bytes read before the frame start is looked for
+constexpr size_t kFirstRead = kHeaderStartSize;
 
 Reply Bad(Fault fault, size_t size)
 {
@@ -63,13 +63,12 @@ void PrefillReceiveBuffer(std::span<uint8_t, kFrameBufferSize> frame)
     WriteUint16BE(frame.data() + kDestinationAt, kHostAddress);
 }
 
-Reply ReadReply(ByteReader& line, uint16_t polledAddress, uint8_t highestCommand, const ReplyTimeouts& timeouts,
+Reply ReadReply(ByteReader& line, uint16_t polledAddress, const ReplyRules& rules,
                 std::span<uint8_t, kFrameBufferSize> frame)
 {
-    for (size_t at = kSourceAt; at < kSourceAt + kFirstRead; ++at) {
-        if (!line.ReadByte(frame[at], timeouts.headerByte)) {
-            return Reply{};
-        }
+    const ReplyTimeouts& timeouts = rules.timeouts;
+    if (!rules.readHeaderStart(line, frame.subspan<kSourceAt, kFirstRead>(), timeouts.firstBytes)) {
+        return Reply{};
     }
     const Completion header = Realign(frame, polledAddress);
     for (size_t at = header.from; at < header.to; ++at) {
@@ -130,7 +129,7 @@ Reply ReadReply(ByteReader& line, uint16_t polledAddress, uint8_t highestCommand
         return Bad(Fault::kSource, size);
     }
     const uint8_t command = frame[kCommandAt];
-    if (command < 1 || command > highestCommand) {
+    if (command < 1 || command > rules.highestCommand) {
         return Bad(Fault::kCommand, size);
     }
     if (ReadUint16BE(frame.data() + kLengthAt) != dataEnd - kDataAt) {

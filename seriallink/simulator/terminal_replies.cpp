@@ -40,7 +40,7 @@ std::vector<uint8_t> TerminalFrame::Encode() const
 
 ScriptedReply ScriptedReply::Message(uint16_t source, uint8_t command, std::vector<uint8_t> data)
 {
-    return Raw(EncodeReply(source, command, std::move(data)), HostResponse::kAcknowledge, command);
+    return Raw(EncodeReply(source, command, std::move(data)), HostResponse::kAccept, command);
 }
 
 ScriptedReply ScriptedReply::Rejected(std::vector<uint8_t> bytes)
@@ -82,6 +82,12 @@ std::vector<uint8_t> WithoutFirst(std::vector<uint8_t> frame, size_t count)
 std::vector<uint8_t> TruncatedTo(std::vector<uint8_t> frame, size_t count)
 {
     frame.resize(std::min(count, frame.size()));
+    return frame;
+}
+
+std::vector<uint8_t> WithNoiseBefore(std::vector<uint8_t> frame, const std::vector<uint8_t>& noise)
+{
+    frame.insert(frame.begin(), noise.begin(), noise.end());
     return frame;
 }
 

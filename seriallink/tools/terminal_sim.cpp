@@ -1,10 +1,11 @@
 // terminal-sim: a network of simulated terminals behind a pseudo-terminal, for trying a
-// host program against the link without a cable. It prints the terminal side's device
-// (and makes --link PATH a symbolic link to it), answers the host's polls, sends the
-// messages given with --message when their terminal is polled, and prints every frame
-// the host sends. It ends after --answers N frames of the application (any frame but a
-// poll, acknowledgement or rejection), or on a signal; the exit status is 1 when a frame
-// from the host was not well formed.
+// host program against the link without a cable (or, with --radio, without radio
+// modems). It prints the terminal side's device (and makes --link PATH a symbolic link to
+// it), answers the host's polls, sends the messages given with --message when their
+// terminal is polled, sends the damaged replies given with --damaged, and prints every
+// frame the host sends. It ends after --answers N frames of the application (any frame
+// but a poll, acknowledgement or rejection), or on a signal; the exit status is 1 when a
+// frame from the host was not well formed.
 
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "simulator/terminal_network.h"
@@ -26,6 +28,7 @@ namespace {
 
 using seriallink::sim::PseudoTerminal;
 using seriallink::sim::ScriptedReply;
+using seriallink::sim::TerminalFrame;
 using seriallink::sim::TerminalNetwork;
 
 std::atomic<bool> interrupted{false};
@@ -38,9 +41,10 @@ void Interrupt(int)
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: terminal-sim [--link PATH] [--terminal ADDR]... [--silent ADDR]...\n"
-                 "                    [--message ADDR:COMMAND:TEXT]... [--answers N]\n"
-                 "  TEXT takes \\xHH for any byte and \\\\ for a backslash\n");
+                 "usage: terminal-sim [--radio] [--link PATH] [--terminal ADDR]... [--silent ADDR]...\n"
+                 "                    [--message ADDR:COMMAND:TEXT]... [--damaged ADDR:KIND]... [--answers N]\n"
+                 "  TEXT takes \\xHH for any byte and \\\\ for a backslash\n"
+                 "  KIND is checksum, length or truncated\n");
     return 2;
 }
 
@@ -56,6 +60,32 @@ struct Message {
     uint8_t command = 0;
     std::vector<uint8_t> data;
 };
+
+// A reply the host must reject, from "ADDR:KIND".
+bool ParseDamaged(std::string_view text, uint16_t& address, std::vector<uint8_t>& reply)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || !ParseNumber(text.substr(0, colon), address)) {
+        return false;
+    }
+    const std::string_view kind = text.substr(colon + 1);
+    TerminalFrame frame;
+    frame.source = address;
+    frame.command = 4;
+    frame.data = {'d', 'a', 'm', 'a', 'g', 'e', 'd'};
+    if (kind == "checksum") {
+        frame.checksumError = 1;
+    } else if (kind == "length") {
+        frame.lengthField = static_cast<uint16_t>(frame.data.size() + 1);
+    } else if (kind != "truncated") {
+        return false;
+    }
+    reply = frame.Encode();
+    if (kind == "truncated") {
+        reply = seriallink::sim::TruncatedTo(std::move(reply), reply.size() - 3);
+    }
+    return true;
+}
 
 bool ParseMessage(std::string_view text, Message& message)
 {
@@ -86,16 +116,25 @@ int main(int argc, char** argv)
     std::vector<uint16_t> terminals;
     std::vector<uint16_t> silent;
     std::vector<Message> messages;
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> damaged;
     size_t answers = 0;
+    bool radio = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
+        if (option == "--radio") {
+            radio = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return Usage();
         }
         const std::string_view value = argv[++i];
         uint16_t address = 0;
         Message message;
-        if (option == "--link") {
+        std::vector<uint8_t> reply;
+        if (option == "--damaged" && ParseDamaged(value, address, reply)) {
+            damaged.emplace_back(address, std::move(reply));
+        } else if (option == "--link") {
             linkPath = value;
         } else if (option == "--terminal" && ParseNumber(value, address)) {
             terminals.push_back(address);
@@ -110,12 +149,16 @@ int main(int argc, char** argv)
     }
 
     PseudoTerminal line;
-    TerminalNetwork network(line);
+    TerminalNetwork network(line, radio ? seriallink::sim::kRadioNetwork : seriallink::sim::kCableNetwork);
     for (const uint16_t address : terminals) {
         network.AddTerminal(address);
     }
     for (const uint16_t address : silent) {
         network.AddSilentTerminal(address);
+    }
+    for (auto& [address, reply] : damaged) {
+        network.AddTerminal(address);
+        network.Queue(address, ScriptedReply::Rejected(std::move(reply)));
     }
     for (Message& message : messages) {
         network.AddTerminal(message.address);
@@ -123,7 +166,7 @@ int main(int argc, char** argv)
     }
     network.OnFrame([](const TerminalNetwork::Received& received) {
         std::string line = Describe(received.frame, received.role);
-        if (received.role == TerminalNetwork::Role::kAnswer || received.role == TerminalNetwork::Role::kUnexpected) {
+        if (!seriallink::sim::IsControlFrame(received.frame)) {
             line += ": " + seriallink::tools::Escape(received.frame.data.data(), received.frame.data.size());
         }
         std::printf("%s\n", line.c_str());
@@ -146,13 +189,12 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     network.Start();
+    // Frames of the application: any but a poll, acknowledgement or rejection, even one
+    // out of order.
     const auto answered = [&](const TerminalNetwork::Log& log) {
         size_t count = 0;
         for (const auto& received : log) {
-            count +=
-                received.role == TerminalNetwork::Role::kAnswer || received.role == TerminalNetwork::Role::kUnexpected
-                    ? 1
-                    : 0;
+            count += seriallink::sim::IsControlFrame(received.frame) ? 0 : 1;
         }
         return interrupted || (answers > 0 && count >= answers);
     };
