@@ -165,7 +165,7 @@ private:
 
     void ParseDeclaration(std::vector<ContextDeclPtr>& out, ContextDecl* owner)
     {
-        const Token& first = Peek();
+        const Token first = Peek();
         const bool nameFollows = Peek(1).kind == TokenKind::Name;
         if (IsKeyword(first, "use") && nameFollows) {
             const SourceLocation at = Take().at;
@@ -292,7 +292,7 @@ private:
 
     ExprPtr ParsePrefixed()
     {
-        const Token& token = Peek();
+        const Token token = Peek();
         Nesting nesting(*this, token.at);
         if (token.kind == TokenKind::Bang || token.kind == TokenKind::Tilde) {
             auto e =
@@ -392,7 +392,7 @@ private:
     // Builtins that apply to the expression after them. Null when the word is not one.
     ExprPtr ParseWrapper()
     {
-        const std::string& word = Peek().text;
+        const std::string word = Peek().text;
         const SourceLocation at = Peek().at;
         if (word == "length") {
             RequireArguments(Take());
@@ -492,7 +492,7 @@ private:
             if (suffixes > kMaxNesting) {
                 Fail(Peek().at, "more than " + std::to_string(kMaxNesting) + " repeats of repeats");
             }
-            const Token& token = Peek();
+            const Token token = Peek();  // a copy: taking tokens below moves the queue
             long minimum = 0;
             long maximum = 0;
             if (token.kind == TokenKind::Star) {
