@@ -19,8 +19,9 @@ struct DecompileError {
 
 class Decompiler {
 public:
-    explicit Decompiler(const Context& grammar)
+    Decompiler(const Context& grammar, const DecompileLimits& limits)
         : grammar_(grammar),
+          limits_(limits),
           state_(grammar.GetState()),
           code_(ByteCodeOf(grammar)),
           onPath_(static_cast<size_t>(code_.Length()) + 1, false)
@@ -132,13 +133,13 @@ private:
 
     ExprPtr Decode(long offset, long ctx, int depth)
     {
-        if (depth > kMaxDecompiledDepth) {
-            throw DecompileError{"the byte code nests more than " + std::to_string(kMaxDecompiledDepth) +
+        if (depth > limits_.depth) {
+            throw DecompileError{"the byte code nests more than " + std::to_string(limits_.depth) +
                                  " instructions deep"};
         }
-        if (++decoded_ > kMaxDecompiledInstructions) {
+        if (++decoded_ > limits_.instructions) {
             throw DecompileError{"the byte code shares its instructions so much that the text would hold more than " +
-                                 std::to_string(kMaxDecompiledInstructions) + " of them"};
+                                 std::to_string(limits_.instructions) + " of them"};
         }
         if (onPath_[static_cast<size_t>(offset)]) {
             auto e = std::make_unique<Expr>(ExprKind::NoInstruction);
@@ -331,6 +332,7 @@ private:
     }
 
     const Context& grammar_;
+    const DecompileLimits limits_;
     const Context::State& state_;
     ByteCodeView code_;
     std::vector<bool> onPath_;
@@ -341,10 +343,10 @@ private:
 
 }  // namespace
 
-std::optional<GrammarSource> DecompileGrammar(const Context& grammar, std::string& error)
+std::optional<GrammarSource> DecompileGrammar(const Context& grammar, std::string& error, const DecompileLimits& limits)
 {
     try {
-        return Decompiler(grammar).Run();
+        return Decompiler(grammar, limits).Run();
     } catch (const DecompileError& e) {
         error = e.reason;
     } catch (const std::bad_alloc&) {

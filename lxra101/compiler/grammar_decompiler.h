@@ -5,8 +5,7 @@
 // Byte code written by other means may share an instruction between several places
 // (the text repeats it) or contain itself without a rule in between (the text cannot
 // say that: the inner occurrence becomes @none, with a remark). Sharing that would make
-// the text grow beyond kMaxDecompiledInstructions, and nesting deeper than
-// kMaxDecompiledDepth, are refused.
+// the text hold more instructions than the limits allow, and deeper nesting, are refused.
 #pragma once
 
 #include <optional>
@@ -17,11 +16,14 @@
 
 namespace lxra::compiler {
 
-inline constexpr long kMaxDecompiledInstructions = 1000000;
-inline constexpr int kMaxDecompiledDepth = 100;
+struct DecompileLimits {
+    long instructions = 1000000;  // in the text, shared ones counted each time
+    int depth = 100;
+};
 
 // The grammar as a tree; nullopt with the reason in error when it cannot be written.
-std::optional<GrammarSource> DecompileGrammar(const Context& grammar, std::string& error);
+std::optional<GrammarSource> DecompileGrammar(const Context& grammar, std::string& error,
+                                              const DecompileLimits& limits = DecompileLimits{});
 
 // The grammar as notation text, ready to compile.
 std::string PrintGrammar(const GrammarSource& source);

@@ -30,7 +30,8 @@ std::vector<char> Compile(const std::string& source)
 }
 
 // The image loaded as a host loads it, then printed; "" with a failure when it cannot be.
-std::string Decompile(const std::vector<char>& image, std::string* problem = nullptr)
+std::string Decompile(const std::vector<char>& image, std::string* problem = nullptr,
+                      const DecompileLimits& limits = DecompileLimits{})
 {
     LexoraAPI api;
     LXGrammar* grammar = api.LoadGrammarFromBuffer(image.data(), static_cast<long>(image.size()));
@@ -39,7 +40,7 @@ std::string Decompile(const std::vector<char>& image, std::string* problem = nul
         return {};
     }
     std::string error;
-    const auto source = DecompileGrammar(*static_cast<GrammarImp*>(grammar)->GetContext(), error);
+    const auto source = DecompileGrammar(*static_cast<GrammarImp*>(grammar)->GetContext(), error, limits);
     api.UnloadGrammar(grammar);
     if (problem != nullptr) {
         *problem = error;
@@ -195,30 +196,34 @@ TEST(Decompile, AnInstructionThatHoldsItselfIsLeftOutWithARemark)
 
 TEST(Decompile, RefusesImagesWhoseTextWouldHaveNoBounds)
 {
+    // Small limits, so that the test shows the refusal without printing a million
+    // instructions first.
+    const DecompileLimits limits{1000, 20};
     {
         // Deep nesting.
         GrammarBuilder b;
         const long g = b.AddGrammar(0, "g");
         Instruction e = b.Literal("x");
-        for (int i = 0; i <= kMaxDecompiledDepth; ++i) {
+        for (int i = 0; i <= limits.depth; ++i) {
             e = b.NotTerm(e);
         }
         b.AddSymbol(g, "deep", e);
         std::string problem;
-        EXPECT_EQ(Decompile(b.Image(), &problem), "");
+        EXPECT_NE(Decompile(b.Image(), &problem), "");  // within the default limits
+        EXPECT_EQ(Decompile(b.Image(), &problem, limits), "");
         EXPECT_NE(problem.find("nests more than"), std::string::npos) << problem;
     }
     {
-        // Each level refers to the one below twice: 2^40 instructions in text.
+        // Each level refers to the one below twice: 2^10 instructions in text.
         GrammarBuilder b;
         const long g = b.AddGrammar(0, "g");
         Instruction e = b.Literal("x");
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 10; ++i) {
             e = b.Conjunction({e, e});
         }
         b.AddSymbol(g, "wide", e);
         std::string problem;
-        EXPECT_EQ(Decompile(b.Image(), &problem), "");
+        EXPECT_EQ(Decompile(b.Image(), &problem, limits), "");
         EXPECT_NE(problem.find("shares its instructions"), std::string::npos) << problem;
     }
 }
