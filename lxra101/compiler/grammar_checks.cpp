@@ -19,26 +19,6 @@ std::string AttributeName(uint32_t flag)
     return "@flags";
 }
 
-bool IsWrapper(ExprKind kind)
-{
-    switch (kind) {
-        case ExprKind::Length:
-        case ExprKind::ComputedLength:
-        case ExprKind::Attributes:
-        case ExprKind::Spaces:
-        case ExprKind::SpaceSymbol:
-        case ExprKind::NotChar:
-        case ExprKind::NotTerm:
-        case ExprKind::Constraint:
-        case ExprKind::ProductionCheck:
-        case ExprKind::Token:
-        case ExprKind::ErrorMark:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string WrapperName(const Expr& e)
 {
     switch (e.kind) {

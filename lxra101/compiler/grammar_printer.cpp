@@ -89,26 +89,6 @@ std::string Remark(const std::string& remark)
     return "/* " + text + " */ ";
 }
 
-bool IsWrapper(ExprKind kind)
-{
-    switch (kind) {
-        case ExprKind::Length:
-        case ExprKind::ComputedLength:
-        case ExprKind::Attributes:
-        case ExprKind::Spaces:
-        case ExprKind::SpaceSymbol:
-        case ExprKind::NotChar:
-        case ExprKind::NotTerm:
-        case ExprKind::Constraint:
-        case ExprKind::ProductionCheck:
-        case ExprKind::Token:
-        case ExprKind::ErrorMark:
-            return true;
-        default:
-            return false;
-    }
-}
-
 Level LevelOf(const Expr& e)
 {
     switch (e.kind) {

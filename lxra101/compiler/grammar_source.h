@@ -51,6 +51,27 @@ enum class ExprKind {
     NoInstruction,    // @none: operand 0
 };
 
+// The kinds written before the expression they apply to (a prefix or an @ word).
+inline bool IsWrapper(ExprKind kind)
+{
+    switch (kind) {
+        case ExprKind::Length:
+        case ExprKind::ComputedLength:
+        case ExprKind::Attributes:
+        case ExprKind::Spaces:
+        case ExprKind::SpaceSymbol:
+        case ExprKind::NotChar:
+        case ExprKind::NotTerm:
+        case ExprKind::Constraint:
+        case ExprKind::ProductionCheck:
+        case ExprKind::Token:
+        case ExprKind::ErrorMark:
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
 

@@ -238,30 +238,23 @@ Token Lexer::Next()
         token.at = at;
         return token;
     };
-    if (IsNameStart(c)) {
+    if (IsNameStart(c) || c == '<') {
         const size_t start = pos_;
-        while (IsNameChar(Peek())) {
+        if (c == '<') {
             Advance();
-        }
-        Token token;
-        token.kind = TokenKind::Name;
-        token.at = at;
-        token.text = std::string(source_.substr(start, pos_ - start));
-        return token;
-    }
-    if (c == '<') {
-        const size_t start = pos_;
-        Advance();
-        while (IsReservedChar(Peek())) {
+            while (IsReservedChar(Peek())) {
+                Advance();
+            }
+            if (Peek() != '>' || pos_ == start + 1) {
+                return Invalid(at, "a reserved name is letters, digits, '_' or '-' between '<' and '>', as in <START>");
+            }
             Advance();
+        } else {
+            while (IsNameChar(Peek())) {
+                Advance();
+            }
         }
-        if (Peek() != '>' || pos_ == start + 1) {
-            return Invalid(at, "a reserved name is letters, digits, '_' or '-' between '<' and '>', as in <START>");
-        }
-        Advance();
-        Token token;
-        token.kind = TokenKind::Name;
-        token.at = at;
+        Token token = single(TokenKind::Name, 0);
         token.text = std::string(source_.substr(start, pos_ - start));
         return token;
     }

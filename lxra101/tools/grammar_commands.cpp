@@ -200,30 +200,45 @@ std::string LoadErrors(const LexoraAPI& api)
     return text;
 }
 
+// The arguments of a command, or its exit code when they already settle the run
+// (a usage error, --help, --version).
+std::optional<Arguments> CommandArguments(int argc, char** argv, const char* command, const char* help, std::FILE* out,
+                                          std::FILE* err, int& exitCode)
+{
+    std::string problem;
+    std::optional<Arguments> args = ParseArguments(argc, argv, problem);
+    if (!args) {
+        exitCode = UsageError(err, command, problem);
+        return std::nullopt;
+    }
+    if (args->help || args->version) {
+        if (args->help) {
+            std::fputs(help, out);
+        } else {
+            std::fprintf(out, "lxra %s (Lxra101 runtime %ld)\n", command, __GetLxraLibVersion());
+        }
+        exitCode = 0;
+        return std::nullopt;
+    }
+    return args;
+}
+
 }  // namespace
 
 int RunCompileCommand(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
-    std::string problem;
-    const std::optional<Arguments> args = ParseArguments(argc, argv, problem);
+    int exitCode = 0;
+    const std::optional<Arguments> args = CommandArguments(argc, argv, "compile", kCompileHelp, out, err, exitCode);
     if (!args) {
-        return UsageError(err, "compile", problem);
+        return exitCode;
     }
-    if (args->help) {
-        std::fputs(kCompileHelp, out);
-        return 0;
-    }
-    if (args->version) {
-        std::fprintf(out, "lxra compile (Lxra101 runtime %ld)\n", __GetLxraLibVersion());
-        return 0;
-    }
+    std::string problem;
     std::string output = args->output;
     if (output.empty()) {
         output = std::filesystem::path(args->input).replace_extension(".GMR").string();
     } else if (!HasImageExtension(output)) {
-        return UsageError(
-            err, "compile",
-            "-o " + output + ": a grammar image is named *.GMR or *.GOB (the runtime " + "loads no other)");
+        return UsageError(err, "compile",
+                          "-o " + output + ": a grammar image is named *.GMR or *.GOB (the runtime loads no other)");
     }
     std::string source;
     if (!ReadWholeFile(args->input, source, problem)) {
@@ -252,19 +267,12 @@ int RunCompileCommand(int argc, char** argv, std::FILE* out, std::FILE* err)
 
 int RunDecompileCommand(int argc, char** argv, std::FILE* out, std::FILE* err)
 {
-    std::string problem;
-    const std::optional<Arguments> args = ParseArguments(argc, argv, problem);
+    int exitCode = 0;
+    const std::optional<Arguments> args = CommandArguments(argc, argv, "decompile", kDecompileHelp, out, err, exitCode);
     if (!args) {
-        return UsageError(err, "decompile", problem);
+        return exitCode;
     }
-    if (args->help) {
-        std::fputs(kDecompileHelp, out);
-        return 0;
-    }
-    if (args->version) {
-        std::fprintf(out, "lxra decompile (Lxra101 runtime %ld)\n", __GetLxraLibVersion());
-        return 0;
-    }
+    std::string problem;
     LexoraAPI api;
     std::unique_ptr<LXGrammar, void (*)(LXGrammar*)> grammar(api.LoadGrammar(args->input.c_str()),
                                                              [](LXGrammar* g) { delete g; });
