@@ -1,5 +1,6 @@
 #include "compiler/grammar_compiler.h"
 
+#include <ctime>
 #include <map>
 
 #include "builder/grammar_builder.h"
@@ -371,6 +372,18 @@ CompileResult CompileGrammar(std::string_view text, const CompileOptions& option
     }
     result.image = Compiler(source, result.diagnostics).Run(options);
     return result;
+}
+
+LXGrammar* LoadGrammarSource(LexoraAPI& api, std::string_view source, Diagnostics& diagnostics)
+{
+    CompileOptions options;
+    options.creationTime = static_cast<int32_t>(std::time(nullptr));
+    CompileResult result = CompileGrammar(source, options);
+    diagnostics = std::move(result.diagnostics);
+    if (result.image.empty()) {
+        return nullptr;
+    }
+    return api.LoadGrammarFromBuffer(result.image.data(), static_cast<long>(result.image.size()));
 }
 
 }  // namespace lxra::compiler

@@ -14,6 +14,7 @@
 
 #include "compiler/diagnostics.h"
 #include "compiler/grammar_source.h"
+#include "lxra101/lexora_api.h"
 
 namespace lxra::compiler {
 
@@ -32,5 +33,10 @@ CompileResult CompileGrammar(std::string_view source, const CompileOptions& opti
 
 // The same for a grammar already read (or decompiled) into a tree.
 CompileResult CompileGrammarSource(const GrammarSource& source, const CompileOptions& options);
+
+// A grammar source compiled in memory and loaded through api, as a host loads an image
+// (the way a program takes a .lxg where it takes a .GMR). Null when the source has
+// errors (in diagnostics) or the image does not load (in the api's error list).
+LXGrammar* LoadGrammarSource(LexoraAPI& api, std::string_view source, Diagnostics& diagnostics);
 
 }  // namespace lxra::compiler

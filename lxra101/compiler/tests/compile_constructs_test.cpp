@@ -276,6 +276,21 @@ TEST(CompiledGrammar, IsVersion7WithTheMarkerTheGivenTimeAndALoadableChecksum)
     api.UnloadGrammar(grammar);
 }
 
+TEST(CompiledGrammar, SourceLoadsInMemoryAsAHostLoadsAnImage)
+{
+    LexoraAPI api;
+    lxra::compiler::Diagnostics diagnostics;
+    LXGrammar* grammar =
+        lxra::compiler::LoadGrammarSource(api, "grammar g { start b; a = \"a\"; b = a; }", diagnostics);
+    ASSERT_NE(grammar, nullptr);
+    char name[16];
+    EXPECT_STREQ(grammar->GetDefStartSymbolName(name, sizeof name), "b");
+    api.UnloadGrammar(grammar);
+    EXPECT_EQ(lxra::compiler::LoadGrammarSource(api, "grammar g { a = b; }", diagnostics), nullptr);
+    ASSERT_EQ(diagnostics.All().size(), 1u);
+    EXPECT_EQ(diagnostics.All()[0].message, "undefined symbol 'b'");
+}
+
 TEST(CompiledGrammar, NamesAreCaseInsensitiveAndNullNameIsIdZero)
 {
     // A reference spelled in another case finds the rule; <NULL> as a kind is kind 0.
