@@ -78,8 +78,8 @@ void FuzzByteCode(const uint8_t* data, size_t size)
         return;
     }
     const std::optional<std::string> printed = Printed(b.Image());
-    if (!printed) {
-        return;
+    if (!printed || printed->find("which the notation cannot write") != std::string::npos) {
+        return;  // an instruction inside itself is left out, so the image that comes back differs
     }
     const CompileResult result = CompileGrammar(*printed, CompileOptions{});
     if (result.image.empty()) {
