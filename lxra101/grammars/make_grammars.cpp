@@ -1,41 +1,43 @@
-// Writes the grammars that come with the runtime as ".GMR" files into a folder:
+// Writes the grammars the builder programs make as ".gmr" files into a folder, for the
+// build (`lxra parse` can be tried with them at once):
 //
 //   lxra101_make_grammars FOLDER
-//
-// Exit codes: 0 written, 1 a file could not be written, 2 a usage mistake.
 
-#include <cstdio>
-#include <cstring>
 #include <new>
 #include <string>
 
+#include "base/cli/command_line.h"
 #include "grammars/sample_grammars.h"
+
+namespace {
+
+const kit::cli::Program kProgram{
+    .name = "lxra101_make_grammars",
+    .summary =
+        "Writes the grammars made by the builder programs (json-built.gmr, arithmetic-built.gmr,\n"
+        "edge-cases-built.gmr) into FOLDER.",
+    .arguments = {{"FOLDER", "an existing folder"}},
+    .exitCodes = {{0, "written"}, {1, "a file could not be written"}},
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::printf(
-            "usage: lxra101_make_grammars FOLDER\n"
-            "Writes the runtime's sample grammars (json.gmr, arithmetic.gmr, edge-cases.gmr) into FOLDER.\n"
-            "Exit codes: 0 written, 1 a file could not be written, 2 a usage mistake.\n");
-        return 0;
-    }
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::fprintf(stderr, "lxra101_make_grammars: give the FOLDER to write into (--help)\n");
-        return 2;
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
     for (const lxra::grammars::SampleGrammar& grammar : lxra::grammars::SampleGrammars()) {
-        const std::string path = std::string(argv[1]) + "/" + grammar.file;
+        const std::string path = line.Operands().front() + "/" + grammar.file;
         try {
             lxra::GrammarBuilder builder;
             grammar.build(builder);
             if (!builder.Ok() || !builder.WriteFile(path)) {
-                std::fprintf(stderr, "lxra101_make_grammars: cannot write '%s'\n", path.c_str());
-                return 1;
+                return line.Failure("cannot write '" + path + "'");
             }
         } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "lxra101_make_grammars: no memory for '%s'\n", path.c_str());
-            return 1;
+            return line.Failure("no memory for '" + path + "'");
         }
     }
     return 0;

@@ -5,9 +5,9 @@ namespace lxra::grammars {
 std::span<const SampleGrammar> SampleGrammars()
 {
     static constexpr SampleGrammar kGrammars[] = {
-        {"json.gmr", BuildJson},
-        {"arithmetic.gmr", BuildArithmetic},
-        {"edge-cases.gmr", BuildEdgeCases},
+        {"json-built.gmr", BuildJson},
+        {"arithmetic-built.gmr", BuildArithmetic},
+        {"edge-cases-built.gmr", BuildEdgeCases},
     };
     return kGrammars;
 }

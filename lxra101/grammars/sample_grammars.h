@@ -1,7 +1,7 @@
 // The grammars that come with the runtime, written once as programs over the grammar
 // builder: JSON, arithmetic expressions, and a grammar of small cases that show how the
 // parser treats spaces, delimiters, backtracking, repeats, the end of input, external
-// symbols and grammars that loop. The build writes each to a ".GMR" file
+// symbols and grammars that loop. The build writes each to a ".gmr" file
 // (lxra101_make_grammars), so that `lxra parse` can be tried at once; tests, fuzz
 // targets and benchmarks build them in memory from the same functions.
 #pragma once
@@ -33,7 +33,7 @@ void BuildArithmetic(GrammarBuilder& b);
 void BuildEdgeCases(GrammarBuilder& b);
 
 struct SampleGrammar {
-    const char* file;  // name of the ".GMR" file
+    const char* file;  // name of the ".gmr" file the build writes
     void (*build)(GrammarBuilder&);
 };
 

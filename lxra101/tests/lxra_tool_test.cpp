@@ -66,7 +66,7 @@ TEST(LxraParse, PrintsTheTreeOfAJsonFileIndentedWithPositionsAndValues)
 {
     kit::testing::ScratchFolder dir;
     const std::string path = dir.Write("doc.json", "{\"a\": [1, true],\n \"b\": \"x\ty\"}\n");
-    const kit::testing::ProgramRun run = Lxra({"parse", Grammar("json.gmr"), path});
+    const kit::testing::ProgramRun run = Lxra({"parse", Grammar("json-built.gmr"), path});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output,
               "Parse Tree @0,30\n"
@@ -87,7 +87,7 @@ TEST(LxraParse, PrintsTheTreeAsJsonThatAJsonReaderTakes)
 {
     kit::testing::ScratchFolder dir;
     const std::string input = dir.Write("sum.txt", "2 * (3 + 4)");
-    const kit::testing::ProgramRun run = Lxra({"parse", "--json", Grammar("arithmetic.gmr"), input});
+    const kit::testing::ProgramRun run = Lxra({"parse", "--json", Grammar("arithmetic-built.gmr"), input});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string tree = dir.Write("tree.json", run.output);
     // The labels in depth-first order, and the leaves' texts, as the JSON reader sees them.
@@ -115,7 +115,7 @@ TEST(LxraParse, ReadsStandardInputFromTheStartSymbolGivenAndCountsSteps)
     const kit::testing::ProgramRun run =
         kit::testing::RunProgram("/bin/sh",
                                  {"-c", std::string(LXRA_TOOL_PATH) + " parse --steps --start choice -- " +
-                                            Grammar("edge-cases.gmr") + " - < " + input},
+                                            Grammar("edge-cases-built.gmr") + " - < " + input},
                                  {});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.output, "Parse Tree @0,3\n  choice @0,3\n    \"x+\" @0,2 = x+\n    \"y\" @2,1 = y\n");
@@ -127,15 +127,15 @@ TEST(LxraParse, ReportsWhereTheInputStopsMatching)
 {
     kit::testing::ScratchFolder dir;
     const std::string path = dir.Write("bad.json", "{\"a\": [1,\n  2,]}");
-    const kit::testing::ProgramRun run = Lxra({"parse", Grammar("json.gmr"), path});
+    const kit::testing::ProgramRun run = Lxra({"parse", Grammar("json-built.gmr"), path});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors,
               "lxra: " + path + ": error 1005 \"Parse failed\" at line 2, column 5 (position 14), expecting value\n");
 
     const kit::testing::ProgramRun partial =
-        Lxra({"parse", "--partial", Grammar("json.gmr"), dir.Write("more.json", "[1] [2]")});
+        Lxra({"parse", "--partial", Grammar("json-built.gmr"), dir.Write("more.json", "[1] [2]")});
     EXPECT_EQ(partial.exitCode, 0) << "the input may go on";
-    const kit::testing::ProgramRun whole = Lxra({"parse", Grammar("json.gmr"), dir.Path("more.json")});
+    const kit::testing::ProgramRun whole = Lxra({"parse", Grammar("json-built.gmr"), dir.Path("more.json")});
     EXPECT_EQ(whole.exitCode, 1);
     EXPECT_NE(whole.errors.find("error 1006 \"End-of-file expected\" at line 1, column 5"), std::string::npos);
 }
@@ -152,13 +152,15 @@ TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
     };
     const Case cases[] = {
         {{"parse"}, 2, "missing GRAMMAR"},
-        {{"parse", "--fast", Grammar("json.gmr"), input}, 2, "unknown option --fast"},
-        {{"parse", Grammar("json.gmr"), input, "extra"}, 2, "unexpected argument 'extra'"},
-        {{"parse", Grammar("json.gmr"), input, "--start"}, 2, "--start needs a value (SYMBOL)"},
-        {{"parse", "--start=", Grammar("json.gmr"), input}, 2, "--start needs a SYMBOL"},
-        {{"parse", Grammar("json.gmr"), dir.Path("missing.txt")}, 1, "cannot read '" + dir.Path("missing.txt") + "'"},
+        {{"parse", "--fast", Grammar("json-built.gmr"), input}, 2, "unknown option --fast"},
+        {{"parse", Grammar("json-built.gmr"), input, "extra"}, 2, "unexpected argument 'extra'"},
+        {{"parse", Grammar("json-built.gmr"), input, "--start"}, 2, "--start needs a value (SYMBOL)"},
+        {{"parse", "--start=", Grammar("json-built.gmr"), input}, 2, "--start needs a SYMBOL"},
+        {{"parse", Grammar("json-built.gmr"), dir.Path("missing.txt")},
+         1,
+         "cannot read '" + dir.Path("missing.txt") + "'"},
         {{"parse", notAGrammar, input}, 1, "cannot load the grammar '" + notAGrammar + "'"},
-        {{"parse", "--start", "nowhere", Grammar("json.gmr"), input}, 1, "error 1008"},
+        {{"parse", "--start", "nowhere", Grammar("json-built.gmr"), input}, 1, "error 1008"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -3,6 +3,7 @@
 //   lxra [--window BYTES] FILE     the numbered lines of FILE, read through a file stream
 //   lxra --text TEXT               the same for TEXT, read through a buffer stream
 //   lxra parse GRAMMAR [INPUT]     the parse tree of INPUT (tools/parse_command.h)
+//   lxra compile | decompile ...   grammar files (tools/grammar_commands.h)
 //
 // Every command follows the kit's command-line convention (base/cli/command_line.h).
 
@@ -13,6 +14,7 @@
 
 #include "base/cli/command_line.h"
 #include "lxra101.h"
+#include "tools/grammar_commands.h"
 #include "tools/numbered_lines.h"
 #include "tools/parse_command.h"
 
@@ -25,15 +27,17 @@ kit::cli::Program LxraProgram()
         .summary =
             "Shows how the Lxra101 parser runtime sees a text: the runtime's version, the number of\n"
             "lines and every line with its number (FILE through a file stream, TEXT through a buffer\n"
-            "stream); with a command, works with grammars and parses.",
+            "stream). Its commands parse a text with a grammar, and compile and decompile grammars.",
         .arguments = {{"FILE", "the file to read through a file stream", kit::cli::Arity::Optional}},
         .options = {{"--window", "BYTES", "size of the file stream's window (default: the runtime's)"},
                     {"--text", "TEXT", "read TEXT through a buffer stream instead of a file"}},
         .usage = "[--window BYTES] [--] FILE | --text TEXT",
-        .commands = {lxra::tool::ParseCommand()},
+        .commands = {lxra::tool::ParseCommand(), lxra::tool::CompileCommand(), lxra::tool::DecompileCommand()},
         .commandOptional = true,
-        .exitCodes = {{0, "done: the text shown, the parse without errors"},
-                      {1, "a file could not be read, or the parse reported errors"}},
+        .exitCodes = {{0, "done: the text shown, the parse without errors, the grammar written"},
+                      {1,
+                       "a file could not be read or written, the grammar has errors, or the parse reported "
+                       "errors"}},
     };
 }
 
@@ -79,6 +83,12 @@ int main(int argc, char** argv)
     }
     if (line.CommandName() == "parse") {
         return lxra::tool::RunParseCommand(line);
+    }
+    if (line.CommandName() == "compile") {
+        return lxra::tool::RunCompileCommand(line);
+    }
+    if (line.CommandName() == "decompile") {
+        return lxra::tool::RunDecompileCommand(line);
     }
     return ShowNumberedLines(line);
 }
