@@ -57,9 +57,16 @@ TEST(LxraTool, ReportsWhatItCannotDo)
     EXPECT_EQ(Lxra({"a", "b"}).exitCode, 2);
 }
 
+// A grammar the build wrote: the builder programs' NAME-built.gmr, the library's NAME.GMR.
 std::string Grammar(const std::string& file)
 {
     return std::string(LXRA_GRAMMAR_DIR) + "/" + file;
+}
+
+// A file of the grammar library's sources: NAME.lxg, samples/...
+std::string LibraryFile(const std::string& file)
+{
+    return std::string(LXRA_GRAMMAR_SOURCES) + "/" + file;
 }
 
 TEST(LxraParse, PrintsTheTreeOfAJsonFileIndentedWithPositionsAndValues)
@@ -140,11 +147,46 @@ TEST(LxraParse, ReportsWhereTheInputStopsMatching)
     EXPECT_NE(whole.errors.find("error 1006 \"End-of-file expected\" at line 1, column 5"), std::string::npos);
 }
 
+TEST(LxraParse, TakesAGrammarSourceCompiledInMemory)
+{
+    // The library's JSON grammar from its source gives the tree its built image gives.
+    const std::string sample = LibraryFile("samples/catalogue.json");
+    const kit::testing::ProgramRun fromImage = Lxra({"parse", Grammar("json.GMR"), sample});
+    const kit::testing::ProgramRun fromSource = Lxra({"parse", LibraryFile("json.lxg"), sample});
+    ASSERT_EQ(fromImage.exitCode, 0) << fromImage.errors;
+    EXPECT_EQ(fromSource.exitCode, 0) << fromSource.errors;
+    EXPECT_EQ(fromSource.errors, "");
+    EXPECT_EQ(fromSource.output, fromImage.output);
+    EXPECT_EQ(fromSource.output.rfind("Parse Tree @0,", 0), 0u) << fromSource.output;
+
+    // A source of its own, its extension in capitals; a warning of the compiler is shown
+    // and the parse goes on.
+    kit::testing::ScratchFolder dir;
+    const std::string source = dir.Write("SUM.LXG",
+                                         "grammar calc {\n"
+                                         "    start sum;\n"
+                                         "    sum = number (\"+\" number)*;\n"
+                                         "    number = @terminal \"0\"..\"9\"+;\n"
+                                         "    never = \"\";\n"
+                                         "}\n");
+    const kit::testing::ProgramRun run = Lxra({"parse", source, dir.Write("sum.txt", "1 + 23")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output,
+              "Parse Tree @0,6\n"
+              "  sum @0,6\n"
+              "    number @0,1 = 1\n"
+              "    {<conjunction>} @2,4\n"
+              "      \"+\" @2,1 = +\n"
+              "      number @4,2 = 23\n");
+    EXPECT_EQ(run.errors.rfind(source + ":5:13: warning: an empty literal never matches", 0), 0u) << run.errors;
+}
+
 TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
 {
     kit::testing::ScratchFolder dir;
     const std::string input = dir.Write("in.txt", "1");
     const std::string notAGrammar = dir.Write("g.gmr", "not a grammar");
+    const std::string badSource = dir.Write("bad.lxg", "grammar g {\n    start s;\n    s = t;\n}\n");
     struct Case {
         std::vector<std::string> arguments;
         int exitCode;
@@ -160,6 +202,9 @@ TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
          1,
          "cannot read '" + dir.Path("missing.txt") + "'"},
         {{"parse", notAGrammar, input}, 1, "cannot load the grammar '" + notAGrammar + "'"},
+        {{"parse", badSource, input}, 1, badSource + ":3:9: error: undefined symbol 't'\n"},
+        {{"parse", badSource, input}, 1, "lxra: cannot load the grammar '" + badSource + "': 1 error\n"},
+        {{"parse", dir.Path("missing.lxg"), input}, 1, "cannot read '" + dir.Path("missing.lxg") + "'"},
         {{"parse", "--start", "nowhere", Grammar("json-built.gmr"), input}, 1, "error 1008"},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "base/platform/files.h"
 #include "compiler/grammar_compiler.h"
 #include "compiler/grammar_decompiler.h"
+#include "core/ascii_case.h"
 #include "grammar/grammar_loading.h"
 #include "lxra101.h"
 
@@ -23,6 +24,36 @@ namespace {
 
 // Grammar sources are small; a larger file is certainly not one.
 constexpr size_t kLargestSource = 64u << 20;
+
+bool IsGrammarSource(const std::string& path)
+{
+    return SameTextIgnoringCase(std::filesystem::path(path).extension().string(), ".lxg");
+}
+
+// The text of a grammar source file; none, with the reason, when it cannot be read.
+std::optional<std::string> ReadGrammarSource(const std::string& path, std::string& problem)
+{
+    kit::FileRead read = kit::ReadWholeFile(path, kLargestSource);
+    if (read.status != kit::ReadStatus::Read) {
+        problem = "cannot read '" + path + "': " + kit::DescribeRead(read, kLargestSource);
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+size_t ErrorCount(const compiler::Diagnostics& diagnostics)
+{
+    size_t errors = 0;
+    for (const compiler::Diagnostic& d : diagnostics.All()) {
+        errors += d.severity == compiler::Severity::Error ? 1 : 0;
+    }
+    return errors;
+}
+
+std::string ErrorsText(size_t errors)
+{
+    return std::to_string(errors) + (errors == 1 ? " error" : " errors");
+}
 
 // Reproducible builds set SOURCE_DATE_EPOCH; the image then records that time.
 int32_t CreationTime()
@@ -99,21 +130,17 @@ int RunCompileCommand(kit::cli::CommandLine& line)
                                ": a grammar image is named *.GMR or *.GOB (the runtime loads no other)");
     }
     const std::string output = given ? *given : std::filesystem::path(input).replace_extension(".GMR").string();
-    const kit::FileRead read = kit::ReadWholeFile(input, kLargestSource);
-    if (read.status != kit::ReadStatus::Read) {
-        return line.Failure("cannot read '" + input + "': " + kit::DescribeRead(read, kLargestSource));
+    std::string problem;
+    const std::optional<std::string> source = ReadGrammarSource(input, problem);
+    if (!source) {
+        return line.Failure(problem);
     }
     compiler::CompileOptions options;
     options.creationTime = CreationTime();
-    const compiler::CompileResult result = compiler::CompileGrammar(read.bytes, options);
-    std::fputs(compiler::FormatDiagnostics(result.diagnostics, input, read.bytes).c_str(), stderr);
+    const compiler::CompileResult result = compiler::CompileGrammar(*source, options);
+    std::fputs(compiler::FormatDiagnostics(result.diagnostics, input, *source).c_str(), stderr);
     if (result.image.empty()) {
-        size_t errors = 0;
-        for (const compiler::Diagnostic& d : result.diagnostics.All()) {
-            errors += d.severity == compiler::Severity::Error ? 1 : 0;
-        }
-        return line.Failure(input + ": " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
-                            ", no image written");
+        return line.Failure(input + ": " + ErrorsText(ErrorCount(result.diagnostics)) + ", no image written");
     }
     if (const int error =
             kit::ReplaceFileAtomically(output, std::string_view(result.image.data(), result.image.size()));
@@ -150,6 +177,29 @@ int RunDecompileCommand(kit::cli::CommandLine& line)
         return line.Failure("cannot write '" + *output + "': " + std::strerror(error));
     }
     return 0;
+}
+
+LXGrammar* LoadGrammarArgument(LexoraAPI& api, const std::string& path, std::string& problem)
+{
+    if (!IsGrammarSource(path)) {
+        LXGrammar* grammar = api.LoadGrammar(path.c_str());
+        if (grammar == nullptr) {
+            problem = "cannot load the grammar '" + path + "': " + LoadErrors(api);
+        }
+        return grammar;
+    }
+    const std::optional<std::string> source = ReadGrammarSource(path, problem);
+    if (!source) {
+        return nullptr;
+    }
+    compiler::Diagnostics diagnostics;
+    LXGrammar* grammar = compiler::LoadGrammarSource(api, *source, diagnostics);
+    std::fputs(compiler::FormatDiagnostics(diagnostics, path, *source).c_str(), stderr);
+    if (grammar == nullptr) {
+        problem = "cannot load the grammar '" + path +
+                  "': " + (diagnostics.HasErrors() ? ErrorsText(ErrorCount(diagnostics)) : LoadErrors(api));
+    }
+    return grammar;
 }
 
 }  // namespace lxra::tool

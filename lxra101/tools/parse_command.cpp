@@ -13,6 +13,7 @@
 
 #include "base/platform/files.h"
 #include "lxra101.h"
+#include "tools/grammar_commands.h"
 #include "tools/tree_printer.h"
 
 namespace lxra::tool {
@@ -117,7 +118,7 @@ kit::cli::Command ParseCommand()
             "One node per line, indented by depth, with its label, its position and length in the\n"
             "input (@POS,LEN) and, for leaves, the text it covers. Errors and warnings of the parse\n"
             "go to standard error with their line and column.",
-        .arguments = {{"GRAMMAR", "a compiled grammar file (.GMR or .GOB)"},
+        .arguments = {{"GRAMMAR", "a grammar image (.GMR or .GOB), or a grammar source (.lxg) compiled in memory"},
                       {"INPUT", "the text to parse; standard input when absent or \"-\"", kit::cli::Arity::Optional}},
         .options = {{"--json", {}, "print the tree as JSON: label, position, length, value of leaves, children"},
                     {"--start", "SYMBOL", "the start symbol, a dotted name (default: the grammar's)"},
@@ -151,11 +152,9 @@ int RunParseCommand(kit::cli::CommandLine& line)
     const std::string& text = *input;
 
     LexoraAPI api;
-    LXGrammar* grammar = api.LoadGrammar(options.grammar);
+    LXGrammar* grammar = LoadGrammarArgument(api, options.grammar, problem);
     if (grammar == nullptr) {
-        LXError* error = api.GetLastError();
-        return line.Failure("cannot load the grammar '" + std::string(options.grammar) + "'" +
-                            (error != nullptr ? ": " + Describe(*error) : ""));
+        return line.Failure(problem);
     }
     struct GrammarUnloader {
         LexoraAPI* api;

@@ -1,5 +1,6 @@
-// `lxra parse`: parses a file or standard input with a compiled grammar and prints the
-// tree (tools/tree_printer.h) and the errors and warnings of the parse.
+// `lxra parse`: parses a file or standard input with a grammar (an image, or a source in
+// the notation compiled in memory) and prints the tree (tools/tree_printer.h) and the
+// errors and warnings of the parse.
 #pragma once
 
 #include "base/cli/command_line.h"
