@@ -102,6 +102,13 @@ TEST(GrammarCommands, FailuresNameTheFile)
     const ProgramRun unwritable = Lxra({"compile", source, "-o", dir.Path("no/such/folder/calc.GMR")});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.errors.find("cannot write '" + dir.Path("no/such/folder/calc.GMR") + "'"), std::string::npos);
+
+    // Text that does not reach standard output is a failure, not a success.
+    ASSERT_EQ(Lxra({"compile", source, "-o", dir.Path("calc.GMR")}).exitCode, 0);
+    const ProgramRun full = kit::testing::RunProgram(
+        "/bin/sh", {"-c", "'" LXRA_TOOL_PATH "' decompile '" + dir.Path("calc.GMR") + "' > /dev/full"}, {});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.errors.find("lxra: cannot write to standard output"), std::string::npos) << full.errors;
 }
 
 TEST(GrammarCommands, UsageErrorsNameTheArgumentAndHelpGoesToStandardOutput)
