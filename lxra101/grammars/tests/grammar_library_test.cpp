@@ -21,7 +21,7 @@ struct LibraryGrammar {
 };
 
 const LibraryGrammar kLibrary[] = {
-    {"json", "value", ".json"}, {"arithmetic", "expression", ".expr"}, {"csv", "file", ".csv"},
+    {"json", "document", ".json"}, {"arithmetic", "expression", ".expr"}, {"csv", "file", ".csv"},
     {"ini", "file", ".ini"},    {"statements", "program", ".stm"},     {"notation", "file", ".lxg"},
 };
 
