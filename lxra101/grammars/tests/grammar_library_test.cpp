@@ -22,7 +22,7 @@ struct LibraryGrammar {
 
 const LibraryGrammar kLibrary[] = {
     {"json", "document", ".json"}, {"arithmetic", "expression", ".expr"}, {"csv", "file", ".csv"},
-    {"ini", "file", ".ini"},    {"statements", "program", ".stm"},     {"notation", "file", ".lxg"},
+    {"ini", "file", ".ini"},       {"statements", "program", ".stm"},     {"notation", "file", ".lxg"},
 };
 
 std::string ReadFile(const std::filesystem::path& path)
