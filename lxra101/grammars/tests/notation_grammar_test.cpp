@@ -176,4 +176,57 @@ TEST(NotationGrammar, RefusesTextThatIsNotInTheNotation)
     }
 }
 
+// The steps a whole parse of the text takes, or limit + 1 when it would take more.
+long StepsToFail(LoadedGrammar& grammar, const std::string& text, long limit)
+{
+    LexoraAPI& api = grammar.Api();
+    api.ClearErrors();
+    LXInputStream* stream = api.OpenBufferStream(text.c_str(), static_cast<long>(text.size()));
+    ParserImp* parser = ParserImp::CreateNew(&api);
+    long steps = 0;
+    if (parser->StartParse(grammar.Grammar(), nullptr, stream, kParseInputMustEnd) == -2) {
+        while (steps <= limit && parser->Step() == -2) {
+            ++steps;
+        }
+    }
+    api.DeleteParseTree(parser->EndParse());
+    ParserImp::Delete(parser);
+    api.CloseStream(stream);
+    return steps;
+}
+
+std::string Repeated(const std::string& unit, int times)
+{
+    std::string text;
+    for (int k = 0; k < times; ++k) {
+        text += unit;
+    }
+    return text;
+}
+
+// A text that is wrong only at its end must not make the grammar try every way of
+// splitting what came before: four times the text, about four times the steps.
+TEST(NotationGrammar, FailsInStepsThatGrowWithTheTextNotFasterThanIt)
+{
+    struct Case {
+        const char* name;
+        std::string (*text)(int items);
+    };
+    const Case cases[] = {
+        {"a sequence without its ';'", [](int n) { return "a = " + Repeated("b ", n); }},
+        {"a choice without its ';'", [](int n) { return "a = b" + Repeated(" | b", n); }},
+        {"repeats with separators in a grammar not closed",
+         [](int n) { return "grammar g { a = \"x\" " + Repeated("b* % \",\" c{2,3} ", n) + "}"; }},
+    };
+    LoadedGrammar notation(LibraryImage("notation"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long few = StepsToFail(notation, c.text(4), 1000000);
+        ASSERT_LT(few, 1000000);
+        const long limit = 6 * few;
+        EXPECT_LE(StepsToFail(notation, c.text(16), limit), limit) << "steps for 4 items: " << few;
+        EXPECT_EQ(notation.Errors(), std::vector<long>{1006});
+    }
+}
+
 }  // namespace
