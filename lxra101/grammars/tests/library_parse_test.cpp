@@ -134,6 +134,70 @@ INSTANTIATE_TEST_SUITE_P(Library, LibraryGrammarParse, testing::ValuesIn(kCases)
                              return std::string(info.param.grammar) + "_" + info.param.name;
                          });
 
+// The steps a whole parse of the text takes, or limit + 1 when it would take more.
+long StepsOfAParse(LoadedGrammar& grammar, const std::string& text, long limit)
+{
+    LexoraAPI& api = grammar.Api();
+    api.ClearErrors();
+    LXInputStream* stream = api.OpenBufferStream(text.c_str(), static_cast<long>(text.size()));
+    ParserImp* parser = ParserImp::CreateNew(&api);
+    long steps = 0;
+    if (parser->StartParse(grammar.Grammar(), nullptr, stream, kParseInputMustEnd) == -2) {
+        while (steps <= limit && parser->Step() == -2) {
+            ++steps;
+        }
+    }
+    api.DeleteParseTree(parser->EndParse());
+    ParserImp::Delete(parser);
+    api.CloseStream(stream);
+    return steps;
+}
+
+// A text that is wrong only at its end must not make a grammar try every way of splitting
+// what came before: four times the text, about four times the steps. While they kept
+// alternatives for backtracking, the notation grammar took eight times the steps for each
+// further item and the INI grammar twice the steps for each further section.
+TEST(LibraryGrammars, FailInStepsThatGrowWithTheTextNotFasterThanIt)
+{
+    struct Case {
+        const char* grammar;
+        const char* what;
+        std::string start;  // then the unit repeated, then the end that makes the text wrong
+        std::string unit;
+        std::string end;
+    };
+    const Case cases[] = {
+        {"notation", "a sequence without its ';'", "a = ", "b ", ""},
+        {"notation", "a choice without its ';'", "a = b ", "| b ", ""},
+        {"notation", "repeats with separators in a grammar not closed", "grammar g { a = \"x\" ", "b* % \",\" c{2,3} ",
+         "}"},
+        {"ini", "sections, comments and pairs, then a header not closed", "", "[a] ; c\nk = v\n", "["},
+        {"json", "nested arrays not closed", "", "[1, ", ""},
+        {"arithmetic", "calls not closed", "", "-f(1, ", "1"},
+        {"csv", "records, then a quoted field not closed", "", "\"a\",b,\n", "\""},
+        {"statements", "conditions without a statement", "", "if (a) ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.grammar) + ": " + c.what);
+        LoadedGrammar g(LibraryImage(c.grammar));
+        const auto text = [&c](int items) {
+            std::string text = c.start;
+            for (int k = 0; k < items; ++k) {
+                text += c.unit;
+            }
+            return text + c.end;
+        };
+        const long few = StepsOfAParse(g, text(4), 100000);
+        EXPECT_LE(few, 100000);
+        if (few > 100000) {
+            continue;
+        }
+        const long limit = 6 * few;
+        EXPECT_LE(StepsOfAParse(g, text(16), limit), limit) << "steps for 4 items: " << few;
+        EXPECT_EQ(g.Errors().size(), 1u);
+    }
+}
+
 // The samples that come with the grammars.
 
 TEST(LibrarySamples, JsonCatalogueHoldsItsMembersAndGivesTheBuildersTree)
