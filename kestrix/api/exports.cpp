@@ -12,6 +12,7 @@
 #include "device/little_endian.h"
 #include "extract/extractor.h"
 #include "kestrix/kestrix.h"
+#include "match/comparisons.h"
 
 namespace kestrix {
 namespace {
@@ -33,6 +34,26 @@ auto WithReaderOpen(Exchange exchange)
 int ModeOfReader()
 {
     return WithReaderOpen([](ReaderConnection& reader, bool) { return static_cast<int>(reader.ModeByte()); });
+}
+
+// The library's tables, built on first need when AlgoInit has not run yet.
+const AlgorithmTables& Tables()
+{
+    LibraryState& library = Library();
+    if (!library.tables.built) {
+        BuildAlgorithmTables(library.tables);
+    }
+    return library.tables;
+}
+
+Template404Bytes As404(const void* bytes)
+{
+    return Template404Bytes(static_cast<const uint8_t*>(bytes), kTemplate404Size);
+}
+
+Template9052Bytes As9052(const void* bytes)
+{
+    return Template9052Bytes(static_cast<const uint8_t*>(bytes), kTemplate9052Size);
 }
 
 int KeyOfReader()
@@ -126,6 +147,43 @@ KESTRIX_API int GetTarnetImage(unsigned char* image)
     });
 }
 
+// A null template is refused like a malformed one.
+KESTRIX_API int CompareFt404vs404(const void* first, const void* second)
+{
+    if (first == nullptr || second == nullptr) {
+        return kestrix::kInvalidTemplate;
+    }
+    return Guarded<int>(kestrix::kInvalidTemplate, [&] {
+        const int32_t score = kestrix::Score404vs404(kestrix::As404(first), kestrix::As404(second),
+                                                     kestrix::Tables().angles, kestrix::ThreadMatchScratch());
+        return kestrix::ApplyThreshold(score, Library().levels.with404.threshold);
+    });
+}
+
+KESTRIX_API int CompareFt404vs9052(const void* template404, const void* template9052)
+{
+    if (template404 == nullptr || template9052 == nullptr) {
+        return kestrix::kInvalidTemplate;
+    }
+    return Guarded<int>(kestrix::kInvalidTemplate, [&] {
+        const int32_t score = kestrix::Score404vs9052(kestrix::As404(template404), kestrix::As9052(template9052),
+                                                      kestrix::Tables().angles, kestrix::ThreadMatchScratch());
+        return kestrix::ApplyThreshold(score, Library().levels.with404.threshold);
+    });
+}
+
+KESTRIX_API int CompareFt9052vs9052(const void* first, const void* second)
+{
+    if (first == nullptr || second == nullptr) {
+        return kestrix::kInvalidTemplate;
+    }
+    return Guarded<int>(kestrix::kInvalidTemplate, [&] {
+        const int32_t score =
+            kestrix::Score9052vs9052(kestrix::As9052(first), kestrix::As9052(second), kestrix::ThreadMatchScratch());
+        return kestrix::ApplyThreshold(score, Library().levels.with9052.threshold);
+    });
+}
+
 KESTRIX_API int PutSecurityLevel404vs404(short level)
 {
     return Guarded<int>(0, [&] { return Library().levels.with404.Put(level, kestrix::kThresholds404); });
@@ -164,14 +222,10 @@ KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature)
     }
     const std::span<uint8_t, kestrix::kFeatureRecordSize> record(feature, kestrix::kFeatureRecordSize);
     return Guarded<int>(0, [image, record] {
-        kestrix::LibraryState& library = Library();
         // An extraction before AlgoInit builds the tables it needs rather than reading
         // empty ones.
-        if (!library.tables.built) {
-            kestrix::BuildAlgorithmTables(library.tables);
-        }
         return kestrix::ExtractFeatures(std::span<const uint8_t, kestrix::kImageSize>(image, kestrix::kImageSize),
-                                        library.tables, record);
+                                        kestrix::Tables(), record);
     });
 }
 

@@ -50,6 +50,16 @@ KESTRIX_API int GetTarnetImage(unsigned char* image);
  * (nothing is touched). */
 KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature);
 
+/* Comparisons of two templates: the score (the threshold of the current security level
+ * up to 65535) when they match; 0 when the score is below that threshold or a side holds
+ * fewer than 9 minutiae; -1 when a template is refused: a minutia count of 100 or more,
+ * or a 9052 template whose fields disagree with each other (a stored template that was
+ * damaged). A Template404 is 404 bytes, a Template9052 9052 bytes (the first part of a
+ * feature record, whose last 404 bytes are its Template404). */
+KESTRIX_API int CompareFt404vs404(const void* first, const void* second);
+KESTRIX_API int CompareFt404vs9052(const void* template404, const void* template9052);
+KESTRIX_API int CompareFt9052vs9052(const void* first, const void* second);
+
 /* Security levels 1..7. A put returns the level, or 0 (nothing changed) for a level out
  * of range. The two 404 puts change one shared setting. */
 KESTRIX_API int PutSecurityLevel404vs404(short level);
