@@ -10,6 +10,7 @@
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
 #include "device/little_endian.h"
+#include "enroll/enrollment.h"
 #include "extract/extractor.h"
 #include "kestrix/kestrix.h"
 #include "match/comparisons.h"
@@ -54,6 +55,16 @@ Template404Bytes As404(const void* bytes)
 Template9052Bytes As9052(const void* bytes)
 {
     return Template9052Bytes(static_cast<const uint8_t*>(bytes), kTemplate9052Size);
+}
+
+ImageBytes AsImage(const unsigned char* image)
+{
+    return ImageBytes(image, kImageSize);
+}
+
+RecordBytes AsRecord(unsigned char* record)
+{
+    return RecordBytes(record, kFeatureRecordSize);
 }
 
 int KeyOfReader()
@@ -226,6 +237,44 @@ KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature)
         // empty ones.
         return kestrix::ExtractFeatures(std::span<const uint8_t, kestrix::kImageSize>(image, kestrix::kImageSize),
                                         kestrix::Tables(), record);
+    });
+}
+
+// Null buffers leave everything untouched: enrollment answers 0.
+KESTRIX_API int Enroll_SingleTemplate(const unsigned char* image1, const unsigned char* image2,
+                                      const unsigned char* image3, unsigned char* record1, unsigned char* record2,
+                                      unsigned char* record3, unsigned char* enrolled)
+{
+    if (image1 == nullptr || image2 == nullptr || image3 == nullptr || record1 == nullptr || record2 == nullptr ||
+        record3 == nullptr || enrolled == nullptr) {
+        return 0;
+    }
+    return Guarded<int>(0, [&] {
+        using kestrix::AsImage;
+        using kestrix::AsRecord;
+        return kestrix::EnrollSingleTemplate({AsImage(image1), AsImage(image2), AsImage(image3)}, kestrix::Tables(),
+                                             {AsRecord(record1), AsRecord(record2), AsRecord(record3)},
+                                             AsRecord(enrolled));
+    });
+}
+
+KESTRIX_API int Enroll_MultiTemplate(const unsigned char* stored1, const unsigned char* stored2,
+                                     const unsigned char* stored3, const unsigned char* image1,
+                                     const unsigned char* image2, const unsigned char* image3, unsigned char* best,
+                                     unsigned char* second)
+{
+    if (stored1 == nullptr || stored2 == nullptr || stored3 == nullptr || image1 == nullptr || image2 == nullptr ||
+        image3 == nullptr || best == nullptr || second == nullptr) {
+        return 0;
+    }
+    return Guarded<int>(0, [&] {
+        using kestrix::AsImage;
+        const auto asStored = [](const unsigned char* record) {
+            return kestrix::StoredRecordBytes(record, kestrix::kFeatureRecordSize);
+        };
+        return kestrix::EnrollMultiTemplate({asStored(stored1), asStored(stored2), asStored(stored3)},
+                                            {AsImage(image1), AsImage(image2), AsImage(image3)}, kestrix::Tables(),
+                                            kestrix::AsRecord(best), kestrix::AsRecord(second));
     });
 }
 

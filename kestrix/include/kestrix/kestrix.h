@@ -69,6 +69,22 @@ KESTRIX_API int GetSecurityLevel404vs404(void);
 KESTRIX_API int GetSecurityLevel404vs9052(void);
 KESTRIX_API int GetSecurityLevel9052vs9052(void);
 
+/* Enrollment from three captures of one finger (images of 101376 bytes). Each capture's
+ * feature record is written to record1..record3 whatever the result. Returns 1, 2 or 3 when
+ * the captures agree and are good enough, with the enrolled feature record (the minutiae
+ * of the three merged around that capture) in enrolled; 0 when they do not agree; -1 when
+ * they agree but their quality is too low (enrolled is then untouched). */
+KESTRIX_API int Enroll_SingleTemplate(const unsigned char* image1, const unsigned char* image2,
+                                      const unsigned char* image3, unsigned char* record1, unsigned char* record2,
+                                      unsigned char* record3, unsigned char* enrolled);
+/* Chooses the two of six feature records (three stored ones, numbered 1..3, and those of
+ * three new images, 4..6) that agree best with the rest: returns 10 * best + second and
+ * copies them to best and second; 0 when no two agree enough (outputs untouched). */
+KESTRIX_API int Enroll_MultiTemplate(const unsigned char* stored1, const unsigned char* stored2,
+                                     const unsigned char* stored3, const unsigned char* image1,
+                                     const unsigned char* image2, const unsigned char* image3, unsigned char* best,
+                                     unsigned char* second);
+
 /* Builds the lookup tables of the algorithms and sets every security level back to 4;
  * returns 1. */
 KESTRIX_API short AlgoInit(void);
