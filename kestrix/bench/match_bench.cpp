@@ -63,6 +63,14 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Processor time of every thread of the process in seconds.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Runs `once` over all ordered pairs of distinct records, round after round, until the
 // time is spent; the rate per second of processor time.
 template <typename Compare>
@@ -201,6 +209,7 @@ int main(int argc, char** argv)
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     int searches = 0;
     const auto wallStart = std::chrono::steady_clock::now();
+    const double processStart = ProcessSeconds();
     double wall = 0;
     size_t found = 0;
     while (wall < seconds || searches < 2) {
@@ -208,12 +217,15 @@ int main(int argc, char** argv)
         ++searches;
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     }
+    const double processSpent = ProcessSeconds() - processStart;
     std::printf("1:N search over %zu records (each of the %zu extracted records %zu times), %u threads:\n", kGallery, n,
                 kGallery / n, cores);
     std::printf("  %.2f searches per second of elapsed time (%.0f comparisons per second), %.1f candidates each\n",
                 searches / wall, searches * static_cast<double>(kGallery) / wall,
                 static_cast<double>(found) / searches);
-    std::printf("  (elapsed time: the machine's other work shows here; one core's rate above is the reference)\n");
+    std::printf("  %.2f searches per second of processor time (one core's share: %.0f comparisons per second)\n",
+                searches / processSpent, searches * static_cast<double>(kGallery) / processSpent);
+    std::printf("  (elapsed time shows the machine's other work; processor time does not)\n");
     std::printf("(checksum %ld)\n", sink);
     return 0;
 }

@@ -41,8 +41,16 @@ constexpr NeighbourTolerances MakeNeighbourTolerances(const MatchParameters& p)
     return t;
 }
 
-// The comparisons and enrollment differ only in where growth stops.
+// The comparisons and enrollment differ only in where growth stops, so one table serves both.
 inline constexpr NeighbourTolerances kNeighbourTolerances = MakeNeighbourTolerances(kCompareParameters);
+static_assert([] {
+    for (size_t k = 0; k < kCompareParameters.p.size(); ++k) {
+        if (k != 14 && kCompareParameters.p[k] != kEnrollParameters.p[k]) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 // An angle difference folded into 0..180.
 inline int32_t FoldedAngle(int32_t a, int32_t b)
