@@ -18,6 +18,7 @@
 #include "extract/extractor.h"
 #include "extract/template_builder.h"
 #include "fpsynth/impression.h"
+#include "fpsynth/master.h"
 #include "match/comparisons.h"
 #include "match/match_scratch.h"
 #include "testing/record_check.h"
@@ -39,21 +40,22 @@ const AlgorithmTables& Tables()
     return tables;
 }
 
-// Captured impressions 1..3 of two fingers, made once.
-const std::vector<Image>& Captures(int finger)
+// Captured impression i (0..3) of finger f (0..1), each drawn when a test first needs it
+// (a test runs in a process of its own).
+const Image& Capture(int finger, int impression)
 {
-    static const std::array<std::vector<Image>, 2> captures = [] {
-        std::array<std::vector<Image>, 2> made;
-        for (int f = 0; f < 2; ++f) {
-            const auto master = testing::SyntheticMaster(11, f + 1);
-            for (int i = 1; i <= 4; ++i) {
-                made[static_cast<size_t>(f)].push_back(
-                    testing::SyntheticImage(master, 11, f + 1, i, testing::ImpressionKind::Captured));
-            }
+    static std::array<std::unique_ptr<fpsynth::MasterFingerprint>, 2> masters;
+    static std::array<std::array<Image, 4>, 2> images;
+    const auto f = static_cast<size_t>(finger);
+    const auto i = static_cast<size_t>(impression);
+    if (images[f][i].empty()) {
+        if (!masters[f]) {
+            masters[f] = std::make_unique<fpsynth::MasterFingerprint>(testing::SyntheticMaster(11, finger + 1));
         }
-        return made;
-    }();
-    return captures[static_cast<size_t>(finger)];
+        images[f][i] =
+            testing::SyntheticImage(*masters[f], 11, finger + 1, impression + 1, testing::ImpressionKind::Captured);
+    }
+    return images[f][i];
 }
 
 ImageBytes AsImage(const Image& image)
@@ -288,7 +290,7 @@ TEST(EnrollmentMerge, AlignmentFromThePairs)
 
 TEST(ImageQuality, FiguresFollowWhatWasDoneToTheImage)
 {
-    const Image& good = Captures(0)[0];
+    const Image& good = Capture(0, 0);
     Image dark = good;
     Image faint = good;
     Image partial = good;
@@ -369,7 +371,7 @@ TEST(ImageQuality, OnlyTheReadersImageSizeAndBlankImages)
 
 TEST(SingleEnrollment, ThreeCapturesOfOneFingerMerge)
 {
-    const auto& captures = Captures(0);
+    const std::array<Image, 4> captures = {Capture(0, 0), Capture(0, 1), Capture(0, 2), Capture(0, 3)};
     std::array<Record, kCaptures> records;
     Record enrolled;
     enrolled.fill(0xEE);
@@ -406,7 +408,7 @@ TEST(SingleEnrollment, CapturesOfDifferentFingersDoNotMergeButAreWritten)
     Record enrolled;
     enrolled.fill(0xEE);
     const int32_t result =
-        EnrollSingleTemplate({AsImage(Captures(0)[0]), AsImage(Captures(1)[0]), AsImage(Captures(0)[1])}, Tables(),
+        EnrollSingleTemplate({AsImage(Capture(0, 0)), AsImage(Capture(1, 0)), AsImage(Capture(0, 1))}, Tables(),
                              {records[0], records[1], records[2]}, enrolled);
     EXPECT_EQ(result, 0);
     for (const Record& r : records) {
@@ -421,7 +423,7 @@ TEST(SingleEnrollment, DarkCapturesAgreeButAreTooPoor)
     // Too dark to show ridges in most blocks, bright enough for extraction's stretch.
     std::array<Image, kCaptures> dark;
     for (size_t k = 0; k < kCaptures; ++k) {
-        dark[k] = Captures(0)[k];
+        dark[k] = Capture(0, static_cast<int>(k));
         for (auto& v : dark[k]) {
             v = static_cast<uint8_t>(v / 6);
         }
@@ -444,7 +446,7 @@ TEST(SingleEnrollment, DarkCapturesAgreeButAreTooPoor)
 
 TEST(MultiEnrollment, ChoosesTwoRecordsOfTheFinger)
 {
-    const auto& captures = Captures(0);
+    const std::array<Image, 4> captures = {Capture(0, 0), Capture(0, 1), Capture(0, 2), Capture(0, 3)};
     std::array<Record, kCaptures> stored;
     for (size_t k = 0; k < kCaptures; ++k) {
         ExtractFeatures(AsImage(captures[k]), Tables(), stored[k]);
@@ -483,9 +485,9 @@ TEST(MultiEnrollment, DamagedStoredRecordsAndStrangersLeaveTheOutputsAlone)
     Record second;
     best.fill(0xEE);
     second.fill(0xEE);
-    const int32_t result = EnrollMultiTemplate(
-        {stored[0], stored[1], stored[2]}, {AsImage(Captures(0)[0]), AsImage(Captures(1)[0]), AsImage(Captures(1)[1])},
-        Tables(), best, second);
+    const int32_t result = EnrollMultiTemplate({stored[0], stored[1], stored[2]},
+                                               {AsImage(Capture(0, 0)), AsImage(Capture(1, 0)), AsImage(Capture(1, 1))},
+                                               Tables(), best, second);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(std::all_of(best.begin(), best.end(), [](uint8_t v) { return v == 0xEE; }));
     EXPECT_TRUE(std::all_of(second.begin(), second.end(), [](uint8_t v) { return v == 0xEE; }));

@@ -40,32 +40,28 @@ const AlgorithmTables& Tables()
     return tables;
 }
 
-// Feature records of synthetic impressions, extracted once for the whole suite: three
-// fingers, two captured impressions each.
-struct Prints {
-    static constexpr int kFingers = 3;
-    static constexpr int kImpressions = 2;
-    std::vector<Record> records;
-    std::vector<int> finger;
+// Feature records of synthetic impressions: three fingers, two captured impressions
+// each, record k of finger k / 2 + 1. Each is extracted when a test first needs it (a
+// test runs in a process of its own, and extraction is slow under the sanitizers).
+class Prints {
+public:
+    static constexpr size_t kCount = 6;
 
-    static const Prints& Get()
+    static const Record& At(size_t k)
     {
-        static const Prints prints = [] {
-            Prints made;
-            for (int f = 1; f <= kFingers; ++f) {
-                const auto master = testing::SyntheticMaster(5, f);
-                for (int i = 1; i <= kImpressions; ++i) {
-                    const auto image = testing::SyntheticImage(master, 5, f, i, testing::ImpressionKind::Captured);
-                    Record record{};
-                    ExtractFeatures(std::span<const uint8_t, kImageSize>(image.data(), kImageSize), Tables(), record);
-                    made.records.push_back(record);
-                    made.finger.push_back(f);
-                }
-            }
-            return made;
-        }();
-        return prints;
+        static std::array<std::unique_ptr<Record>, kCount> records;
+        if (!records[k]) {
+            const int finger = static_cast<int>(k / 2) + 1;
+            const int impression = static_cast<int>(k % 2) + 1;
+            const auto image = testing::SyntheticImage(testing::SyntheticMaster(5, finger), 5, finger, impression,
+                                                       testing::ImpressionKind::Captured);
+            records[k] = std::make_unique<Record>();
+            ExtractFeatures(std::span<const uint8_t, kImageSize>(image.data(), kImageSize), Tables(), *records[k]);
+        }
+        return *records[k];
     }
+
+    static int Finger(size_t k) { return static_cast<int>(k / 2) + 1; }
 };
 
 std::span<const uint8_t, kTemplate9052Size> Of9052(const Record& record)
@@ -136,7 +132,7 @@ const Damage kDamages[] = {
 
 TEST(ComparisonValidity, DamagedTemplatesAreRefusedWhateverSideTheyAreOn)
 {
-    const Record& record = Prints::Get().records[0];
+    const Record& record = Prints::At(0);
     for (const Damage& damage : kDamages) {
         SCOPED_TRACE(damage.what);
         std::array<uint8_t, kTemplate9052Size> block;
@@ -152,7 +148,7 @@ TEST(ComparisonValidity, DamagedTemplatesAreRefusedWhateverSideTheyAreOn)
 
 TEST(ComparisonValidity, CountsDecideBetweenRefusalAndNoMatch)
 {
-    const Record& record = Prints::Get().records[0];
+    const Record& record = Prints::At(0);
     std::vector<Minutia> eight;
     for (int k = 0; k < 8; ++k) {
         eight.push_back(Minutia{30 + 20 * k, 40 + 25 * k, 10 + 40 * k});
@@ -344,7 +340,8 @@ TEST(GlobalCorrection, FormulasOfTheTolerancesAndTheDensity)
 TEST(Comparisons, ATemplateAgainstItselfStopsAtTheFinalScore)
 {
     MatchScratch& scratch = ThreadMatchScratch();
-    for (const Record& record : Prints::Get().records) {
+    for (const size_t k : {size_t{0}, size_t{3}}) {
+        const Record& record = Prints::At(k);
         ASSERT_GE(Word(record, 0) >> 16, 9u);
         EXPECT_GE(Score9052vs9052(Of9052(record), Of9052(record), scratch), 6000);
         EXPECT_GE(scratch.outcome.matched, 2);
@@ -357,16 +354,15 @@ TEST(Comparisons, ATemplateAgainstItselfStopsAtTheFinalScore)
 
 TEST(Comparisons, GenuinePairsScoreAboveImpostorPairs)
 {
-    const Prints& prints = Prints::Get();
     MatchScratch& scratch = ThreadMatchScratch();
     int32_t lowestGenuine = 65535;
     int32_t highestImpostor = 0;
-    for (size_t a = 0; a < prints.records.size(); ++a) {
-        for (size_t b = a + 1; b < prints.records.size(); ++b) {
+    for (size_t a = 0; a < Prints::kCount; ++a) {
+        for (size_t b = a + 1; b < Prints::kCount; ++b) {
             for (const int32_t score :
-                 {Score9052vs9052(Of9052(prints.records[a]), Of9052(prints.records[b]), scratch),
-                  Score404vs404(Of404(prints.records[a]), Of404(prints.records[b]), Tables().angles, scratch)}) {
-                if (prints.finger[a] == prints.finger[b]) {
+                 {Score9052vs9052(Of9052(Prints::At(a)), Of9052(Prints::At(b)), scratch),
+                  Score404vs404(Of404(Prints::At(a)), Of404(Prints::At(b)), Tables().angles, scratch)}) {
+                if (Prints::Finger(a) == Prints::Finger(b)) {
                     lowestGenuine = std::min(lowestGenuine, score);
                 } else {
                     highestImpostor = std::max(highestImpostor, score);
@@ -381,14 +377,14 @@ TEST(Comparisons, GenuinePairsScoreAboveImpostorPairs)
 
 TEST(Comparisons, ScoresDoNotDependOnWhatWasComparedBefore)
 {
-    const Prints& prints = Prints::Get();
     MatchScratch& scratch = ThreadMatchScratch();
-    const int32_t first = Score9052vs9052(Of9052(prints.records[0]), Of9052(prints.records[3]), scratch);
-    Score9052vs9052(Of9052(prints.records[1]), Of9052(prints.records[1]), scratch);
-    EXPECT_EQ(Score9052vs9052(Of9052(prints.records[0]), Of9052(prints.records[3]), scratch), first);
+    // An impostor pair, which goes down the whole ladder, before and after a genuine one.
+    const int32_t first = Score9052vs9052(Of9052(Prints::At(0)), Of9052(Prints::At(2)), scratch);
+    Score9052vs9052(Of9052(Prints::At(1)), Of9052(Prints::At(0)), scratch);
+    EXPECT_EQ(Score9052vs9052(Of9052(Prints::At(0)), Of9052(Prints::At(2)), scratch), first);
     // A fresh scratch gives the same.
     auto fresh = std::make_unique<MatchScratch>();
-    EXPECT_EQ(Score9052vs9052(Of9052(prints.records[0]), Of9052(prints.records[3]), *fresh), first);
+    EXPECT_EQ(Score9052vs9052(Of9052(Prints::At(0)), Of9052(Prints::At(2)), *fresh), first);
 }
 
 TEST(Comparisons, TheSecondTemplatesAlignmentIsReturned)
@@ -453,10 +449,9 @@ TEST(Comparisons, SecurityLevelsSetTheThresholdOfTheExports)
 
     // Through the exports: a genuine pair passes at level 1 and every comparison of a
     // template with itself passes even at level 7; an impostor pair gives 0.
-    const Prints& prints = Prints::Get();
-    const Record& a = prints.records[0];
-    const Record& b = prints.records[1];
-    const Record& other = prints.records[2];
+    const Record& a = Prints::At(0);
+    const Record& b = Prints::At(1);
+    const Record& other = Prints::At(2);
     ASSERT_EQ(PutSecurityLevel9052vs9052(1), 1);
     ASSERT_EQ(PutSecurityLevel404vs404(1), 1);
     EXPECT_GE(CompareFt9052vs9052(a.data(), b.data()), 1668);
@@ -471,7 +466,7 @@ TEST(Comparisons, SecurityLevelsSetTheThresholdOfTheExports)
 
 TEST(TemplateConversion, ATemplateGivesBackTheListItWasBuiltFrom)
 {
-    const Record& record = Prints::Get().records[0];
+    const Record& record = Prints::At(0);
     std::array<uint8_t, kTemplate404Size> list;
     ASSERT_TRUE(MinutiaListOfTemplate(Of9052(record), list));
     // The same minutiae, in the template's direction order.
