@@ -21,11 +21,14 @@
 #include "fpsynth/master.h"
 #include "match/comparisons.h"
 #include "match/match_scratch.h"
+#include "testing/minutia_lists.h"
 #include "testing/record_check.h"
 #include "testing/synthetic_set.h"
 
 namespace kestrix {
 namespace {
+
+using testing::ListOf;
 
 using Image = std::vector<uint8_t>;
 using Record = std::array<uint8_t, kFeatureRecordSize>;
@@ -191,16 +194,6 @@ TEST(MultiEnrollmentRules, ChoiceOfTheBestTwo)
 }
 
 // --- The merge ---------------------------------------------------------------------------
-
-std::array<uint8_t, kTemplate404Size> ListOf(const std::vector<Minutia>& minutiae)
-{
-    std::array<uint8_t, kTemplate404Size> list{};
-    SetWord(list, 0, static_cast<uint32_t>(minutiae.size()));
-    for (size_t k = 0; k < minutiae.size(); ++k) {
-        SetWord(list, 1 + k, PackListEntry(minutiae[k]));
-    }
-    return list;
-}
 
 TEST(EnrollmentMerge, CarriedMinutiaeJoinWhereTheyAddSomething)
 {

@@ -22,11 +22,14 @@
 #include "match/local_similarity.h"
 #include "match/match_scratch.h"
 #include "match/template_conversion.h"
+#include "testing/minutia_lists.h"
 #include "testing/scripted_device.h"
 #include "testing/synthetic_set.h"
 
 namespace kestrix {
 namespace {
+
+using testing::ListOf;
 
 using Record = std::array<uint8_t, kFeatureRecordSize>;
 
@@ -72,16 +75,6 @@ std::span<const uint8_t, kTemplate9052Size> Of9052(const Record& record)
 std::span<const uint8_t, kTemplate404Size> Of404(const Record& record)
 {
     return std::span<const uint8_t, kTemplate404Size>(record.data() + kTemplate9052Size, kTemplate404Size);
-}
-
-std::array<uint8_t, kTemplate404Size> ListOf(const std::vector<Minutia>& minutiae)
-{
-    std::array<uint8_t, kTemplate404Size> list{};
-    SetWord(list, 0, static_cast<uint32_t>(minutiae.size()));
-    for (size_t k = 0; k < minutiae.size() && k < kTemplate404Words - 1; ++k) {
-        SetWord(list, 1 + k, PackListEntry(minutiae[k]));
-    }
-    return list;
 }
 
 // --- What the comparisons refuse ---------------------------------------------------------

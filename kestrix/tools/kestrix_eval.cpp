@@ -35,6 +35,7 @@
 #include "match/comparisons.h"
 #include "match/match_scratch.h"
 #include "testing/synthetic_set.h"
+#include "tools/command_line.h"
 #include "tools/evaluation.h"
 #include "tools/evaluation_pictures.h"
 #include "tools/image_input.h"
@@ -89,18 +90,6 @@ void PrintHelp()
         "  1  an image or a picture could not be read or written, or the set has no\n"
         "     genuine or no impostor pair\n"
         "  2  a usage mistake\n");
-}
-
-int UsageError(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
-    return 2;
-}
-
-int Failure(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    return 1;
 }
 
 enum class Kind { T9052, T404, T404vs9052 };
@@ -186,18 +175,6 @@ std::optional<std::vector<Sample>> FolderSamples(const fs::path& folder, std::st
     return samples;
 }
 
-bool ParseCount(const std::string& text, long low, long high, long& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
-
 std::string Percent(double share)
 {
     char text[32];
@@ -250,9 +227,7 @@ int main(int argc, char** argv)
             PrintHelp();
             return 0;
         } else if (argument == "--version") {
-            const std::string version = GetSDKVersion();
-            std::printf("%s (%s)\n", kProgram, version.substr(0, version.find('\n')).c_str());
-            return 0;
+            return tools::PrintVersion(kProgram);
         } else if (argument == "--typical") {
             typical = true;
         } else if (argument == "--fingers" || argument == "--impressions" || argument == "--seed" ||
@@ -263,25 +238,25 @@ int main(int argc, char** argv)
                                                          : &threads;
             const long low = argument == "--seed" || argument == "--threads" ? 0 : 1;
             const long high = argument == "--seed" ? 2147483647L : argument == "--threads" ? 256 : 100000;
-            if (!value(text) || !ParseCount(text, low, high, *target)) {
-                return UsageError(argument + " needs a whole number from " + std::to_string(low) + " to " +
-                                  std::to_string(high));
+            if (!value(text) || !tools::ParseCount(text, low, high, *target)) {
+                return tools::UsageError(kProgram, argument + " needs a whole number from " + std::to_string(low) +
+                                                       " to " + std::to_string(high));
             }
         } else if (argument == "--kind") {
             if (!value(kindName) || (kindName != "9052" && kindName != "404" && kindName != "404vs9052")) {
-                return UsageError("--kind needs 9052, 404 or 404vs9052");
+                return tools::UsageError(kProgram, "--kind needs 9052, 404 or 404vs9052");
             }
             kind = kindName == "9052" ? Kind::T9052 : kindName == "404" ? Kind::T404 : Kind::T404vs9052;
         } else if (argument == "--out" || argument == "--gallery") {
             if (!value(argument == "--out" ? outFolder : galleryPath)) {
-                return UsageError(argument + " needs a name");
+                return tools::UsageError(kProgram, argument + " needs a name");
             }
         } else {
-            return UsageError("unknown option '" + argument + "'");
+            return tools::UsageError(kProgram, "unknown option '" + argument + "'");
         }
     }
     if (folders.size() > 1) {
-        return UsageError("one folder at a time: '" + folders[1] + "' is one argument too many");
+        return tools::UsageError(kProgram, "one folder at a time: '" + folders[1] + "' is one argument too many");
     }
     const int workers =
         threads > 0 ? static_cast<int>(threads) : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -311,7 +286,7 @@ int main(int argc, char** argv)
         std::string error;
         std::optional<std::vector<Sample>> found = FolderSamples(folders[0], error);
         if (!found) {
-            return Failure(error);
+            return tools::Failure(kProgram, error);
         }
         samples = std::move(*found);
         description = std::to_string(samples.size()) + " images of " + folders[0];
@@ -362,8 +337,8 @@ int main(int argc, char** argv)
         (samples[pairs[k].first].finger == samples[pairs[k].second].finger ? genuine : impostor).push_back(scores[k]);
     }
     if (genuine.empty() || impostor.empty()) {
-        return Failure(genuine.empty() ? "the set has no genuine pair (no finger with two impressions)"
-                                       : "the set has no impostor pair (one finger only)");
+        return tools::Failure(kProgram, genuine.empty() ? "the set has no genuine pair (no finger with two impressions)"
+                                                        : "the set has no impostor pair (one finger only)");
     }
     const tools::ScoreSets sets(std::move(genuine), std::move(impostor));
 
@@ -408,10 +383,10 @@ int main(int argc, char** argv)
                                   : kind == Kind::T404 ? "404 VS 404"
                                                        : "404 VS 9052";
     if (!tools::SavePng(detPath, tools::DrawDetCurve(sets, thresholds, "DET, " + kindTitle + ", " + eerText))) {
-        return Failure("cannot write " + detPath);
+        return tools::Failure(kProgram, "cannot write " + detPath);
     }
     if (!tools::SavePng(histogramPath, tools::DrawScoreHistograms(sets, thresholds, "SCORES, " + kindTitle))) {
-        return Failure("cannot write " + histogramPath);
+        return tools::Failure(kProgram, "cannot write " + histogramPath);
     }
     std::printf("pictures: %s, %s\n", detPath.c_str(), histogramPath.c_str());
     if (!galleryPath.empty()) {
@@ -422,7 +397,7 @@ int main(int argc, char** argv)
         }
         gallery.close();
         if (!gallery) {
-            return Failure("cannot write " + galleryPath);
+            return tools::Failure(kProgram, "cannot write " + galleryPath);
         }
         std::printf("gallery of %zu records: %s\n", samples.size(), galleryPath.c_str());
     }

@@ -23,6 +23,7 @@
 #include "extract/extractor.h"
 #include "fpsynth/image_files.h"
 #include "kestrix/kestrix.h"
+#include "tools/command_line.h"
 #include "tools/extraction_pictures.h"
 
 namespace {
@@ -60,18 +61,6 @@ void PrintHelp()
         "  1  the image cannot be read or is not 352 x 288 grey; fewer than 5 minutiae were\n"
         "     found (the record is written, 9456 zero bytes); an output cannot be written\n"
         "  2  a usage mistake\n");
-}
-
-int UsageError(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
-    return 2;
-}
-
-int Failure(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    return 1;
 }
 
 std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string& error)
@@ -121,23 +110,22 @@ int main(int argc, char** argv)
             PrintHelp();
             return 0;
         } else if (argument == "--version") {
-            const std::string version = GetSDKVersion();
-            std::printf("%s (%s)\n", kProgram, version.substr(0, version.find('\n')).c_str());
-            return 0;
+            return kestrix::tools::PrintVersion(kProgram);
         } else if (argument == "--png" || argument == "--stages") {
             if (i + 1 >= argc) {
-                return UsageError(argument + " needs a file name");
+                return kestrix::tools::UsageError(kProgram, argument + " needs a file name");
             }
             (argument == "--png" ? pngPath : stagesFolder) = argv[++i];
         } else {
-            return UsageError("unknown option '" + argument + "'");
+            return kestrix::tools::UsageError(kProgram, "unknown option '" + argument + "'");
         }
     }
     if (files.size() < 2) {
-        return UsageError(files.empty() ? "IMAGE and OUT.rec are missing" : "OUT.rec is missing");
+        return kestrix::tools::UsageError(kProgram,
+                                          files.empty() ? "IMAGE and OUT.rec are missing" : "OUT.rec is missing");
     }
     if (files.size() > 2) {
-        return UsageError("one image at a time: '" + files[2] + "' is one argument too many");
+        return kestrix::tools::UsageError(kProgram, "one image at a time: '" + files[2] + "' is one argument too many");
     }
     const std::string& imagePath = files[0];
     const std::string& recordPath = files[1];
@@ -145,16 +133,17 @@ int main(int argc, char** argv)
     std::string error;
     const std::optional<std::vector<uint8_t>> bytes = ReadFile(imagePath, error);
     if (!bytes) {
-        return Failure(error);
+        return kestrix::tools::Failure(kProgram, error);
     }
     const fpsynth::DecodedImage decoded = fpsynth::DecodeImage(*bytes);
     if (!decoded.image) {
-        return Failure(imagePath + ": not a grey PGM or PNG image: " + decoded.error);
+        return kestrix::tools::Failure(kProgram, imagePath + ": not a grey PGM or PNG image: " + decoded.error);
     }
     const fpsynth::GreyImage& image = *decoded.image;
     if (image.width != kestrix::kImageWidth || image.height != kestrix::kImageHeight) {
-        return Failure(imagePath + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                       " pixels; the reader's images are 352 x 288");
+        return kestrix::tools::Failure(kProgram, imagePath + ": " + std::to_string(image.width) + " x " +
+                                                     std::to_string(image.height) +
+                                                     " pixels; the reader's images are 352 x 288");
     }
 
     kestrix::AlgorithmTables tables;
@@ -165,7 +154,7 @@ int main(int argc, char** argv)
         std::span<const uint8_t, kestrix::kImageSize>(image.pixels.data(), kestrix::kImageSize), tables,
         std::span<uint8_t, kestrix::kFeatureRecordSize>(record.data(), record.size()), &stages);
     if (!WriteFile(recordPath, record)) {
-        return Failure("cannot write " + recordPath);
+        return kestrix::tools::Failure(kProgram, "cannot write " + recordPath);
     }
 
     std::vector<kestrix::Minutia> minutiae;
@@ -191,7 +180,7 @@ int main(int argc, char** argv)
 
     if (!pngPath.empty() &&
         !kestrix::tools::SavePng(pngPath, kestrix::tools::DrawMinutiae(image, minutiae, stages.RidgeEndings()))) {
-        return Failure("cannot write " + pngPath);
+        return kestrix::tools::Failure(kProgram, "cannot write " + pngPath);
     }
     if (!stagesFolder.empty()) {
         std::error_code code;
@@ -199,12 +188,13 @@ int main(int argc, char** argv)
         for (const auto& [name, picture] : stages.Pictures()) {
             const std::string path = (std::filesystem::path(stagesFolder) / (name + ".png")).string();
             if (!fpsynth::SaveImage(path, picture)) {
-                return Failure("cannot write " + path);
+                return kestrix::tools::Failure(kProgram, "cannot write " + path);
             }
         }
     }
     if (result == 0) {
-        return Failure(imagePath + ": fewer than 5 minutiae found; " + recordPath + " holds 9456 zero bytes");
+        return kestrix::tools::Failure(
+            kProgram, imagePath + ": fewer than 5 minutiae found; " + recordPath + " holds 9456 zero bytes");
     }
     std::printf("feature record written to %s\n", recordPath.c_str());
     return 0;

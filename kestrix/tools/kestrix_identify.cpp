@@ -24,6 +24,7 @@
 #include "kestrix/kestrix.h"
 #include "match/match_template.h"
 #include "search/gallery_search.h"
+#include "tools/command_line.h"
 #include "tools/image_input.h"
 
 namespace {
@@ -65,29 +66,6 @@ void PrintHelp()
         "  2  a usage mistake\n");
 }
 
-int UsageError(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
-    return 2;
-}
-
-int Failure(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    return 1;
-}
-
-bool ParseCount(const std::string& text, long low, long high, long& value)
-{
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || parsed < low || parsed > high) {
-        return false;
-    }
-    value = parsed;
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -108,9 +86,7 @@ int main(int argc, char** argv)
             PrintHelp();
             return 0;
         } else if (argument == "--version") {
-            const std::string version = GetSDKVersion();
-            std::printf("%s (%s)\n", kProgram, version.substr(0, version.find('\n')).c_str());
-            return 0;
+            return tools::PrintVersion(kProgram);
         } else if (argument == "--level" || argument == "--top" || argument == "--threads" || argument == "--repeat") {
             long* target = argument == "--level"     ? &level
                            : argument == "--top"     ? &top
@@ -118,17 +94,18 @@ int main(int argc, char** argv)
                                                      : &repeat;
             const long low = argument == "--threads" ? 0 : 1;
             const long high = argument == "--level" ? 7 : argument == "--threads" ? 256 : 1000000;
-            if (i + 1 >= argc || !ParseCount(argv[++i], low, high, *target)) {
-                return UsageError(argument + " needs a whole number from " + std::to_string(low) + " to " +
-                                  std::to_string(high));
+            if (i + 1 >= argc || !tools::ParseCount(argv[++i], low, high, *target)) {
+                return tools::UsageError(kProgram, argument + " needs a whole number from " + std::to_string(low) +
+                                                       " to " + std::to_string(high));
             }
         } else {
-            return UsageError("unknown option '" + argument + "'");
+            return tools::UsageError(kProgram, "unknown option '" + argument + "'");
         }
     }
     if (files.size() != 2) {
-        return UsageError(files.size() < 2 ? (files.empty() ? "PROBE and GALLERY are missing" : "GALLERY is missing")
-                                           : "'" + files[2] + "' is one argument too many");
+        return tools::UsageError(
+            kProgram, files.size() < 2 ? (files.empty() ? "PROBE and GALLERY are missing" : "GALLERY is missing")
+                                       : "'" + files[2] + "' is one argument too many");
     }
     const std::string& probePath = files[0];
     const std::string& galleryPath = files[1];
@@ -138,7 +115,7 @@ int main(int argc, char** argv)
     {
         std::ifstream in(probePath, std::ios::binary);
         if (!in) {
-            return Failure(probePath + ": cannot be read");
+            return tools::Failure(kProgram, probePath + ": cannot be read");
         }
         std::vector<uint8_t> bytes;
         bytes.reserve(kFeatureRecordSize + 1);
@@ -152,13 +129,13 @@ int main(int argc, char** argv)
             std::string error;
             const auto image = tools::ReadReaderImage(probePath, error);
             if (!image) {
-                return Failure(error + " (nor is it a feature record of 9456 bytes)");
+                return tools::Failure(kProgram, error + " (nor is it a feature record of 9456 bytes)");
             }
             AlgorithmTables tables;
             BuildAlgorithmTables(tables);
             if (ExtractFeatures(std::span<const uint8_t, kImageSize>(image->data(), kImageSize), tables,
                                 std::span<uint8_t, kFeatureRecordSize>(probe.data(), kFeatureRecordSize)) != 1) {
-                return Failure(probePath + ": fewer than 5 minutiae found; nothing to search with");
+                return tools::Failure(kProgram, probePath + ": fewer than 5 minutiae found; nothing to search with");
             }
         }
     }
@@ -166,13 +143,14 @@ int main(int argc, char** argv)
     const TemplateState state =
         DecodeTemplate9052(std::span<const uint8_t, kTemplate9052Size>(probe.data(), kTemplate9052Size), probeTemplate);
     if (state != TemplateState::Valid) {
-        return Failure(probePath + (state == TemplateState::Empty ? ": the record holds no template"
-                                                                  : ": the record's template is damaged"));
+        return tools::Failure(kProgram,
+                              probePath + (state == TemplateState::Empty ? ": the record holds no template"
+                                                                         : ": the record's template is damaged"));
     }
 
     const GalleryFile file = ReadGalleryFile(galleryPath);
     if (!file.error.empty()) {
-        return Failure(file.error);
+        return tools::Failure(kProgram, file.error);
     }
     const Gallery gallery(file.bytes);
     for (const int32_t record : gallery.Refused()) {
