@@ -19,6 +19,7 @@
 #include "extract/template_builder.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
+#include "kestrix/kestrix.h"
 #include "match/comparisons.h"
 #include "match/match_scratch.h"
 #include "testing/minutia_lists.h"
@@ -466,6 +467,20 @@ TEST(MultiEnrollment, ChoosesTwoRecordsOfTheFinger)
     };
     EXPECT_EQ(best, recordOf(b));
     EXPECT_EQ(second, recordOf(s));
+}
+
+TEST(EnrollmentExports, NullBuffersAnswerZeroAndTouchNothing)
+{
+    const Image& image = Capture(0, 0);
+    Record record;
+    record.fill(0xEE);
+    EXPECT_EQ(Enroll_SingleTemplate(image.data(), image.data(), nullptr, record.data(), record.data(), record.data(),
+                                    record.data()),
+              0);
+    EXPECT_EQ(Enroll_MultiTemplate(record.data(), record.data(), record.data(), image.data(), image.data(),
+                                   image.data(), record.data(), nullptr),
+              0);
+    EXPECT_TRUE(std::all_of(record.begin(), record.end(), [](uint8_t v) { return v == 0xEE; }));
 }
 
 TEST(MultiEnrollment, DamagedStoredRecordsAndStrangersLeaveTheOutputsAlone)
