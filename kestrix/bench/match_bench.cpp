@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/cli/command_line.h"
 #include "core/algorithm_tables.h"
 #include "core/template_words.h"
 #include "extract/extractor.h"
@@ -103,23 +105,32 @@ std::span<const uint8_t, kTemplate404Size> Of404(const Record& r)
     return std::span<const uint8_t, kTemplate404Size>(r.data() + kTemplate9052Size, kTemplate404Size);
 }
 
+const kit::cli::Program kProgram{
+    .name = "kestrix_match_bench",
+    .summary =
+        "Times the three kinds of comparison on templates of synthetic captures beside two baselines\n"
+        "measured in the same run, counts the working memory and allocations of a comparison, and\n"
+        "times 1:N searches over a gallery of 10,000 records on every core.",
+    .options = {{"--fingers", "N", "fingers to render, 4 captures each (2 to 10000, default 25)"},
+                {"--seconds", "S", "processor seconds to spend on each timing (1 to 600, default 2)"}},
+    .exitCodes = {{0, "the figures were printed"}},
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int fingers = 25;
-    double seconds = 2.0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--fingers" && i + 1 < argc) {
-            fingers = std::max(2, std::atoi(argv[++i]));
-        } else if (arg == "--seconds" && i + 1 < argc) {
-            seconds = std::max(0.1, std::atof(argv[++i]));
-        } else {
-            std::fprintf(stderr, "usage: kestrix_match_bench [--fingers N] [--seconds S]\n");
-            return 2;
-        }
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
+    const std::optional<int> fingerCount = line.Number<int>("--fingers", 2, 10000, 25);
+    const std::optional<int> secondCount = fingerCount ? line.Number<int>("--seconds", 1, 600, 2) : std::nullopt;
+    if (!secondCount) {
+        return line.ExitCode();
+    }
+    const int fingers = *fingerCount;
+    const double seconds = *secondCount;
     constexpr int kImpressions = 4;
     AlgorithmTables tables;
     BuildAlgorithmTables(tables);

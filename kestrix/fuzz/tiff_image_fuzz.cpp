@@ -10,15 +10,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const kestrix::tools::TiffImage image = kestrix::tools::DecodeTiff(std::span<const uint8_t>(data, size));
-    const bool read = image.error.empty();
-    if (read && (image.width <= 0 || image.height <= 0 ||
-                 image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))) {
-        std::fprintf(stderr, "%d x %d with %zu pixels\n", image.width, image.height, image.pixels.size());
-        std::abort();
-    }
-    if (!read && !image.pixels.empty()) {
-        std::fprintf(stderr, "refused (%s) with pixels\n", image.error.c_str());
+    const kit::ImageReading reading = kestrix::tools::DecodeTiff(std::span<const uint8_t>(data, size));
+    if (reading.image) {
+        const kit::GreyImage& image = *reading.image;
+        if (image.width <= 0 || image.height <= 0 ||
+            image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) ||
+            !reading.error.empty()) {
+            std::fprintf(stderr, "%d x %d with %zu pixels (%s)\n", image.width, image.height, image.pixels.size(),
+                         reading.error.c_str());
+            std::abort();
+        }
+    } else if (reading.error.rfind("TIFF: ", 0) != 0) {
+        std::fprintf(stderr, "refused without a reason of its own: '%s'\n", reading.error.c_str());
         std::abort();
     }
     return 0;

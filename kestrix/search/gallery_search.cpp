@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <iterator>
 #include <thread>
+#include <utility>
 
+#include "base/platform/files.h"
 #include "match/match_parameters.h"
 #include "match/match_scratch.h"
 #include "match/matcher.h"
@@ -73,17 +73,15 @@ std::vector<Candidate> Gallery::Search(const MatchTemplate& probe, int32_t thres
 GalleryFile ReadGalleryFile(const std::string& path)
 {
     GalleryFile file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        file.error = path + ": cannot be read";
-        return file;
-    }
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        file.error = path + ": cannot be read";
-    } else if (file.bytes.empty() || file.bytes.size() % kFeatureRecordSize != 0) {
-        file.error = path + ": " + std::to_string(file.bytes.size()) + " bytes is not a whole number of " +
+    constexpr size_t kLargestFile = kMostGalleryRecords * kFeatureRecordSize;
+    kit::FileRead read = kit::ReadWholeFile(path, kLargestFile);
+    if (read.status != kit::ReadStatus::Read) {
+        file.error = path + ": cannot be read: " + kit::DescribeRead(read, kLargestFile);
+    } else if (read.bytes.empty() || read.bytes.size() % kFeatureRecordSize != 0) {
+        file.error = path + ": " + std::to_string(read.bytes.size()) + " bytes is not a whole number of " +
                      std::to_string(kFeatureRecordSize) + "-byte feature records";
+    } else {
+        file.bytes = std::move(read.bytes);
     }
     return file;
 }

@@ -44,10 +44,13 @@ private:
     std::vector<int32_t> refused_;
 };
 
+// Galleries of more records are refused before they are read.
+inline constexpr size_t kMostGalleryRecords = 100000;
+
 // The gallery file's bytes, or an error text naming the file: a length that is not a
 // whole number of records is refused.
 struct GalleryFile {
-    std::vector<uint8_t> bytes;
+    std::string bytes;
     std::string error;
 };
 GalleryFile ReadGalleryFile(const std::string& path);

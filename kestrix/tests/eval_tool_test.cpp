@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/image/image_files.h"
 #include "fpsynth/fingerprint.h"
-#include "fpsynth/image_files.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 #include "testing/synthetic_set.h"
@@ -53,7 +53,7 @@ bool IsPng(const std::string& bytes)
 }
 
 // An uncompressed little-endian 8-bit grey TIFF of the image.
-std::string Tiff(const fpsynth::GreyImage& image)
+std::string Tiff(const kit::GreyImage& image)
 {
     std::string out = "II*";
     out.push_back('\0');
@@ -97,6 +97,17 @@ TEST(EvalTool, ReportsTheFiguresOfASyntheticSetAndWritesItsPicturesAndGallery)
     EXPECT_TRUE(HasLine(run.output, {"EER ", "%"})) << run.output;
     EXPECT_TRUE(HasLine(run.output, {"FMR1000 ", "%"})) << run.output;
     EXPECT_TRUE(HasLine(run.output, {" 4 ", " 2805 ", "%"})) << run.output;
+    // The five highest of the 12 impostor pairs, each named by its two images, highest first.
+    std::vector<int> listedScores;
+    for (size_t at = run.output.find("\nimpostor "); at != std::string::npos;
+         at = run.output.find("\nimpostor ", at + 1)) {
+        const std::string line = run.output.substr(at + 1, run.output.find('\n', at + 1) - at - 1);
+        if (const size_t score = line.find(" score "); score != std::string::npos) {
+            listedScores.push_back(std::stoi(line.substr(score + 7)));
+        }
+    }
+    EXPECT_EQ(listedScores.size(), 5u) << run.output;
+    EXPECT_TRUE(std::is_sorted(listedScores.rbegin(), listedScores.rend())) << run.output;
     EXPECT_TRUE(IsPng(scratch.Read("pictures/det.png")));
     EXPECT_TRUE(IsPng(scratch.Read("pictures/scores.png")));
     const std::string gallery = scratch.Read("gallery.bin");
@@ -131,15 +142,15 @@ TEST(EvalTool, ReadsAFolderOfPgmPngAndTiffImagesOfAnySize)
     for (int finger = 1; finger <= 2; ++finger) {
         const auto master = testing::SyntheticMaster(3, finger);
         for (int impression = 1; impression <= 2; ++impression) {
-            fpsynth::GreyImage image(352, 288);
+            kit::GreyImage image(352, 288);
             image.pixels = testing::SyntheticImage(master, 3, finger, impression, testing::ImpressionKind::Captured);
             const std::string name = "f" + std::to_string(finger) + "_" + std::to_string(impression);
             if (finger == 1 && impression == 1) {
-                ASSERT_TRUE(fpsynth::SaveImage(scratch.Path(name + ".png"), image));
+                ASSERT_EQ(kit::SaveImage(scratch.Path(name + ".png"), image), 0);
             } else if (finger == 1) {
-                ASSERT_TRUE(fpsynth::SaveImage(scratch.Path(name + ".pgm"), image));
+                ASSERT_EQ(kit::SaveImage(scratch.Path(name + ".pgm"), image), 0);
             } else {
-                fpsynth::GreyImage other(impression == 1 ? 320 : 300, impression == 1 ? 300 : 260, 255);
+                kit::GreyImage other(impression == 1 ? 320 : 300, impression == 1 ? 300 : 260, 255);
                 for (int y = 0; y < other.height; ++y) {
                     for (int x = 0; x < other.width; ++x) {
                         const int sy = std::min(287, y + (288 - other.height) / 2);
@@ -181,11 +192,11 @@ TEST(EvalTool, UsageMistakesAndSetsWithoutPairs)
     const ScratchFolder scratch;
     scratch.Write("a_1.pgm", "P5\n2 2\n255\n\x01\x02\x03\x04");
     const std::vector<Case> cases = {
-        {{"--help"}, 0, "Usage: kestrix-eval"},
-        {{"--fingers", "0"}, 2, "--fingers needs a whole number"},
-        {{"--kind", "9053"}, 2, "--kind needs 9052, 404 or 404vs9052"},
-        {{"--frobnicate"}, 2, "unknown option '--frobnicate'"},
-        {{"a", "b"}, 2, "'b' is one argument too many"},
+        {{"--help"}, 0, "usage: kestrix-eval"},
+        {{"--fingers", "0"}, 2, "--fingers: '0' is not a whole number from 1 to 100000"},
+        {{"--kind", "9053"}, 2, "--kind: '9053' is not one of 9052, 404, 404vs9052"},
+        {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+        {{"a", "b"}, 2, "unexpected argument 'b'"},
         {{"--out", scratch.Path("out"), scratch.Folder()}, 1, "no genuine pair"},
         {{"--fingers", "1", "--impressions", "2", "--out", scratch.Path("out")}, 1, "no impostor pair"},
     };
@@ -196,9 +207,9 @@ TEST(EvalTool, UsageMistakesAndSetsWithoutPairs)
             << c.arguments[0] << ": " << run.output << run.errors;
     }
     const std::vector<Case> searches = {
-        {{"--help"}, 0, "Usage: kestrix-identify"},
-        {{"--level", "8", "a", "b"}, 2, "--level needs a whole number from 1 to 7"},
-        {{"probe"}, 2, "GALLERY is missing"},
+        {{"--help"}, 0, "usage: kestrix-identify"},
+        {{"--level", "8", "a", "b"}, 2, "--level: '8' is not a whole number from 1 to 7"},
+        {{"probe"}, 2, "missing GALLERY"},
         {{scratch.Path("missing.rec"), scratch.Path("missing.bin")}, 1, "missing.rec"},
         {{scratch.Path("a_1.pgm"), scratch.Path("a_1.pgm")}, 1, "fewer than 5 minutiae"},
     };

@@ -103,16 +103,19 @@ TEST(TiffImages, ReadsGreyStripsAndRefusesTheRest)
 {
     const std::vector<uint8_t> pixels = {0, 10, 20, 30, 40, 50};
     for (const bool bigEndian : {false, true}) {
-        const TiffImage image = DecodeTiff(Tiff(bigEndian, 3, 2, 1, 1, pixels));
-        ASSERT_EQ(image.error, "");
-        EXPECT_EQ(image.width, 3);
-        EXPECT_EQ(image.height, 2);
-        EXPECT_EQ(image.pixels, pixels);
+        const kit::ImageReading reading = DecodeTiff(Tiff(bigEndian, 3, 2, 1, 1, pixels));
+        ASSERT_TRUE(reading.image) << reading.error;
+        EXPECT_EQ(reading.image->width, 3);
+        EXPECT_EQ(reading.image->height, 2);
+        EXPECT_EQ(reading.image->pixels, pixels);
     }
+    const auto pixelsOf = [](const std::vector<uint8_t>& file) {
+        const kit::ImageReading reading = DecodeTiff(file);
+        return reading.image ? reading.image->pixels : std::vector<uint8_t>{};
+    };
     // White as zero is turned round; PackBits unpacks (a run of 3, then 3 literal bytes).
-    EXPECT_EQ(DecodeTiff(Tiff(false, 3, 2, 1, 0, pixels)).pixels, (std::vector<uint8_t>{255, 245, 235, 225, 215, 205}));
-    EXPECT_EQ(DecodeTiff(Tiff(false, 3, 2, 32773, 1, {0xFE, 7, 2, 1, 2, 3})).pixels,
-              (std::vector<uint8_t>{7, 7, 7, 1, 2, 3}));
+    EXPECT_EQ(pixelsOf(Tiff(false, 3, 2, 1, 0, pixels)), (std::vector<uint8_t>{255, 245, 235, 225, 215, 205}));
+    EXPECT_EQ(pixelsOf(Tiff(false, 3, 2, 32773, 1, {0xFE, 7, 2, 1, 2, 3})), (std::vector<uint8_t>{7, 7, 7, 1, 2, 3}));
 
     struct Case {
         const char* what;
@@ -134,24 +137,23 @@ TEST(TiffImages, ReadsGreyStripsAndRefusesTheRest)
         {"PackBits running short", Tiff(false, 3, 2, 32773, 1, {0xFE, 7})},
     };
     for (const Case& c : cases) {
-        const TiffImage image = DecodeTiff(c.bytes);
-        EXPECT_NE(image.error, "") << c.what;
-        EXPECT_TRUE(image.pixels.empty()) << c.what;
+        const kit::ImageReading reading = DecodeTiff(c.bytes);
+        EXPECT_FALSE(reading.image) << c.what;
+        EXPECT_EQ(reading.error.rfind("TIFF: ", 0), 0u) << c.what << ": " << reading.error;
     }
 }
 
 TEST(ImageInput, OtherSizesAreCentredOnTheReadersImage)
 {
     // 4 x 2 of 200 with a border mean of 200: placed at column 174, row 143.
-    const std::vector<uint8_t> small(8, 200);
-    const std::vector<uint8_t> centred = Centred(small, 4, 2);
+    const std::vector<uint8_t> centred = Centred(kit::GreyImage(4, 2, 200));
     ASSERT_EQ(centred.size(), 352u * 288u);
     EXPECT_EQ(centred[143 * 352 + 174], 200);
     EXPECT_EQ(centred[0], 200);  // filled with the border's mean
     // Larger: cut to the middle.
-    std::vector<uint8_t> large(400 * 300, 0);
-    large[6 * 400 + 24] = 99;  // lands on (0, 0)
-    EXPECT_EQ(Centred(large, 400, 300)[0], 99);
+    kit::GreyImage large(400, 300, 0);
+    large.at(24, 6) = 99;  // lands on (0, 0)
+    EXPECT_EQ(Centred(large)[0], 99);
 }
 
 }  // namespace

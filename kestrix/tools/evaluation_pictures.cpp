@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "fpsynth/fingerprint.h"
-#include "io/bitmap_font.h"
+#include "fpsynth/io/bitmap_font.h"
+#include "tools/colour.h"
 
 namespace kestrix::tools {
 namespace {
@@ -26,14 +27,14 @@ constexpr Colour kLevel{200, 40, 40};
 constexpr Colour kGenuine{30, 150, 60};
 constexpr Colour kImpostor{200, 40, 40};
 
-RgbPicture Blank()
+kit::RgbImage Blank()
 {
-    RgbPicture picture(kWidth, kHeight);
+    kit::RgbImage picture(kWidth, kHeight);
     std::fill(picture.rgb.begin(), picture.rgb.end(), uint8_t{255});
     return picture;
 }
 
-void Line(RgbPicture& picture, int x0, int y0, int x1, int y1, Colour colour, int thickness = 1)
+void Line(kit::RgbImage& picture, int x0, int y0, int x1, int y1, Colour colour, int thickness = 1)
 {
     const int dx = std::abs(x1 - x0);
     const int dy = -std::abs(y1 - y0);
@@ -42,7 +43,7 @@ void Line(RgbPicture& picture, int x0, int y0, int x1, int y1, Colour colour, in
     int error = dx + dy;
     for (;;) {
         for (int t = 0; t < thickness; ++t) {
-            picture.Set(x0 + (dx >= -dy ? 0 : t), y0 + (dx >= -dy ? t : 0), colour);
+            Paint(picture, x0 + (dx >= -dy ? 0 : t), y0 + (dx >= -dy ? t : 0), colour);
         }
         if (x0 == x1 && y0 == y1) {
             return;
@@ -59,27 +60,27 @@ void Line(RgbPicture& picture, int x0, int y0, int x1, int y1, Colour colour, in
     }
 }
 
-void Text(RgbPicture& picture, int x, int y, const std::string& text, Colour colour, int scale = 1)
+void Text(kit::RgbImage& picture, int x, int y, const std::string& text, Colour colour, int scale = 1)
 {
     const int width = static_cast<int>(text.size()) * 6 * scale + 2;
-    fpsynth::GreyImage mask(width, 8 * scale, 0);
+    kit::GreyImage mask(width, 8 * scale, 0);
     fpsynth::DrawText(mask, 0, 0, text, scale, 255);
     for (int row = 0; row < mask.height; ++row) {
         for (int column = 0; column < mask.width; ++column) {
             if (mask.pixels[static_cast<size_t>(row) * static_cast<size_t>(mask.width) + static_cast<size_t>(column)] !=
                 0) {
-                picture.Set(x + column, y + row, colour);
+                Paint(picture, x + column, y + row, colour);
             }
         }
     }
 }
 
-void Dot(RgbPicture& picture, int x, int y, Colour colour)
+void Dot(kit::RgbImage& picture, int x, int y, Colour colour)
 {
     for (int dy = -3; dy <= 3; ++dy) {
         for (int dx = -3; dx <= 3; ++dx) {
             if (dx * dx + dy * dy <= 9) {
-                picture.Set(x + dx, y + dy, colour);
+                Paint(picture, x + dx, y + dy, colour);
             }
         }
     }
@@ -111,9 +112,9 @@ struct LogAxis {
 
 }  // namespace
 
-RgbPicture DrawDetCurve(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title)
+kit::RgbImage DrawDetCurve(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title)
 {
-    RgbPicture picture = Blank();
+    kit::RgbImage picture = Blank();
     // The smallest false match rate the impostor set can show sets the left end.
     const double fewest = scores.Impostor().empty() ? 1e-5 : 1.0 / static_cast<double>(scores.Impostor().size());
     const LogAxis x{std::floor(std::log10(fewest)), 0, kLeft, kWidth - kRight};
@@ -149,9 +150,9 @@ RgbPicture DrawDetCurve(const ScoreSets& scores, const LevelThresholds& threshol
     return picture;
 }
 
-RgbPicture DrawScoreHistograms(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title)
+kit::RgbImage DrawScoreHistograms(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title)
 {
-    RgbPicture picture = Blank();
+    kit::RgbImage picture = Blank();
     constexpr int32_t kBin = 100;
     constexpr int32_t kTopScore = 7000;  // higher scores join the last bin
     constexpr int kBins = kTopScore / kBin;

@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "base/image/images.h"
 #include "tools/evaluation.h"
-#include "tools/rgb_picture.h"
 
 namespace kestrix::tools {
 
 using LevelThresholds = std::array<int32_t, 7>;
 
-RgbPicture DrawDetCurve(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title);
-RgbPicture DrawScoreHistograms(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title);
+kit::RgbImage DrawDetCurve(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title);
+kit::RgbImage DrawScoreHistograms(const ScoreSets& scores, const LevelThresholds& thresholds, const std::string& title);
 
 }  // namespace kestrix::tools

@@ -1,35 +1,26 @@
 #include "tools/image_input.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "base/bytes/byte_order.h"
+#include "base/image/image_files.h"
+#include "base/platform/files.h"
 #include "core/image_geometry.h"
-#include "fpsynth/image_files.h"
 #include "tools/tiff_image.h"
 
 namespace kestrix::tools {
-namespace {
 
-namespace fs = std::filesystem;
-
-// Larger files are refused before they are read.
-constexpr std::uintmax_t kLargestImageFile = 64u << 20;
-
-}  // namespace
-
-// The image centred on the reader's 352 x 288, cut where larger and filled with the mean
-// grey of its border where smaller.
-std::vector<uint8_t> Centred(const std::vector<uint8_t>& pixels, int width, int height)
+std::vector<uint8_t> Centred(const kit::GreyImage& image)
 {
+    const int width = image.width;
+    const int height = image.height;
     if (width == kImageWidth && height == kImageHeight) {
-        return pixels;
+        return image.pixels;
     }
     long border = 0;
     long count = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             if (y == 0 || x == 0 || y == height - 1 || x == width - 1) {
-                border += pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                border += image.at(x, y);
                 ++count;
             }
         }
@@ -45,43 +36,32 @@ std::vector<uint8_t> Centred(const std::vector<uint8_t>& pixels, int width, int 
         for (int x = 0; x < kImageWidth; ++x) {
             const int sx = x - left;
             if (sx >= 0 && sx < width) {
-                out[static_cast<size_t>(y) * kImageWidth + static_cast<size_t>(x)] =
-                    pixels[static_cast<size_t>(sy) * static_cast<size_t>(width) + static_cast<size_t>(sx)];
+                out[static_cast<size_t>(y) * kImageWidth + static_cast<size_t>(x)] = image.at(sx, sy);
             }
         }
     }
     return out;
 }
 
-// Reads one image file; an error text names the file and what is wrong.
-std::optional<std::vector<uint8_t>> ReadReaderImage(const fs::path& path, std::string& error)
+std::optional<std::vector<uint8_t>> DecodeReaderImage(std::span<const uint8_t> bytes, const std::string& path,
+                                                      std::string& error)
 {
-    std::error_code code;
-    const std::uintmax_t size = fs::file_size(path, code);
-    if (code || size > kLargestImageFile) {
-        error = path.string() + (code ? ": cannot be read: " + code.message() : ": too large for an image read here");
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) {
-        error = path.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    if (LooksLikeTiff(bytes)) {
-        const TiffImage tiff = DecodeTiff(bytes);
-        if (!tiff.error.empty()) {
-            error = path.string() + ": " + tiff.error;
-            return std::nullopt;
-        }
-        return Centred(tiff.pixels, tiff.width, tiff.height);
-    }
-    const fpsynth::DecodedImage decoded = fpsynth::DecodeImage(bytes);
+    const kit::ImageReading decoded = LooksLikeTiff(bytes) ? DecodeTiff(bytes) : kit::DecodeImage(bytes);
     if (!decoded.image) {
-        error = path.string() + ": not an 8-bit grey PGM, PNG or TIFF image: " + decoded.error;
+        error = path + ": not an 8-bit grey PGM, PNG or TIFF image: " + decoded.error;
         return std::nullopt;
     }
-    return Centred(decoded.image->pixels, decoded.image->width, decoded.image->height);
+    return Centred(*decoded.image);
+}
+
+std::optional<std::vector<uint8_t>> ReadReaderImage(const std::string& path, std::string& error)
+{
+    const kit::FileRead read = kit::ReadWholeFile(path, kit::kMaxImageFileSize);
+    if (read.status != kit::ReadStatus::Read) {
+        error = path + ": cannot be read: " + kit::DescribeRead(read, kit::kMaxImageFileSize);
+        return std::nullopt;
+    }
+    return DecodeReaderImage(kit::AsBytes(read.bytes), path, error);
 }
 
 }  // namespace kestrix::tools

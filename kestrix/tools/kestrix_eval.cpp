@@ -12,13 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,16 +22,16 @@
 #include <vector>
 
 #include "api/security_levels.h"
+#include "base/cli/command_line.h"
+#include "base/image/image_files.h"
+#include "base/platform/files.h"
 #include "core/algorithm_tables.h"
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
 #include "extract/extractor.h"
-#include "fpsynth/image_files.h"
-#include "kestrix/kestrix.h"
 #include "match/comparisons.h"
 #include "match/match_scratch.h"
 #include "testing/synthetic_set.h"
-#include "tools/command_line.h"
 #include "tools/evaluation.h"
 #include "tools/evaluation_pictures.h"
 #include "tools/image_input.h"
@@ -45,52 +41,40 @@ namespace {
 using namespace kestrix;
 namespace fs = std::filesystem;
 
-constexpr const char* kProgram = "kestrix-eval";
-
-void PrintHelp()
-{
-    std::printf(
-        "Usage: kestrix-eval [OPTIONS] [--] [FOLDER]\n"
-        "\n"
-        "Measures how accurately the reader library tells fingers apart: extracts the\n"
-        "feature record of every image, compares every pair of records, and reports the\n"
-        "genuine and impostor score distributions, the equal error rate (EER), the false\n"
-        "non-match rate where the false match rate falls to 1 %% (FMR100) and to 0.1 %%\n"
-        "(FMR1000), the false match and false non-match rates at each security level's\n"
-        "threshold, and the images that gave no record (failures to extract; their pairs\n"
-        "score 0). Draws the DET curve and the score histograms as PNG pictures.\n"
-        "\n"
-        "Without FOLDER the set is synthetic: captured impressions (the finger pressed\n"
-        "with about the usual pressure over its whole contact area) of fingers made by the\n"
-        "kit's fingerprint generator. With FOLDER it is the images found there, named\n"
-        "<finger>_<impression> with the extension .pgm, .png, .tif or .tiff (8-bit grey);\n"
-        "two images of one finger name are a genuine pair. Images of another size than\n"
-        "352 x 288 are centred on a 352 x 288 image (cut where larger, filled with the\n"
-        "mean grey of their border where smaller). Files with other names are skipped.\n"
-        "\n"
-        "Options:\n"
-        "  --fingers N       synthetic fingers (default 100)\n"
-        "  --impressions N   synthetic impressions of each finger (default 8)\n"
-        "  --seed N          seed of the synthetic set (default 1)\n"
-        "  --typical         the generator's typical impressions instead, light touches and\n"
-        "                    partial contact included\n"
-        "  --kind K          the comparison: 9052 (two 9052 templates, the default), 404 (two\n"
-        "                    404 templates) or 404vs9052\n"
-        "  --out DIR         where the pictures go (default: the current folder):\n"
-        "                    det.png and scores.png\n"
-        "  --gallery FILE    also write every feature record, in the order of the set, as a\n"
-        "                    gallery file for kestrix-identify\n"
-        "  --threads N       threads (default: one per processor)\n"
-        "  --help            show this help and exit\n"
-        "  --version         show the version and exit\n"
-        "  --                end of options: what follows is the folder\n"
-        "\n"
-        "Exit codes:\n"
-        "  0  the figures were printed and the pictures written\n"
-        "  1  an image or a picture could not be read or written, or the set has no\n"
-        "     genuine or no impostor pair\n"
-        "  2  a usage mistake\n");
-}
+const kit::cli::Program kProgram{
+    .name = "kestrix-eval",
+    .summary =
+        "Measures how accurately the reader library tells fingers apart: extracts the feature record\n"
+        "of every image, compares every pair of records, and reports the genuine and impostor score\n"
+        "distributions, the equal error rate (EER), the false non-match rate where the false match\n"
+        "rate falls to 1 % (FMR100) and to 0.1 % (FMR1000), the false match and false non-match rates\n"
+        "at each security level's threshold, and the images that gave no record (failures to\n"
+        "extract; their pairs score 0). Draws the DET curve and the score histograms as PNG pictures.",
+    .arguments = {{"FOLDER", "a folder of images named <finger>_<impression> (default: a synthetic set)",
+                   kit::cli::Arity::Optional}},
+    .options = {{"--fingers", "N", "synthetic fingers (1 to 100000, default 100)"},
+                {"--impressions", "N", "synthetic impressions of each finger (1 to 100000, default 8)"},
+                {"--seed", "N", "seed of the synthetic set (default 1)"},
+                {"--typical", "", "the generator's typical impressions, light touches and partial contact included"},
+                {"--kind", "K", "the comparison, by default 9052", {"9052", "404", "404vs9052"}},
+                {"--out", "DIR", "where the pictures det.png and scores.png go (default: the current folder)"},
+                {"--gallery", "FILE", "also write every feature record, in the order of the set, for kestrix-identify"},
+                {"--threads", "N", "threads (default 0: one per processor)"},
+                {"--impostors", "N", "list the N impostor pairs of the highest scores (default 5)"}},
+    .notes =
+        "Without FOLDER the set is synthetic: captured impressions (the finger pressed with about the\n"
+        "usual pressure over its whole contact area) of fingers made by the kit's fingerprint\n"
+        "generator. With FOLDER it is the images found there, named <finger>_<impression> with the\n"
+        "extension .pgm, .png, .tif or .tiff (8-bit grey); two images of one finger name are a genuine\n"
+        "pair. Images of another size than 352 x 288 are centred on a 352 x 288 image (cut where\n"
+        "larger, filled with the mean grey of their border where smaller). Files with other names\n"
+        "are skipped. Kinds: 9052 compares two 9052 templates, 404 two 404 templates, 404vs9052 a\n"
+        "404 template with a 9052 one.",
+    .exitCodes = {{0, "the figures were printed and the pictures written"},
+                  {1,
+                   "an image or a picture could not be read or written, or the set has no genuine or no\n"
+                   "     impostor pair"}},
+};
 
 enum class Kind { T9052, T404, T404vs9052 };
 
@@ -135,7 +119,8 @@ void Parallel(size_t count, int threads, const char* what, Body body)
 }
 
 // The images of a folder named <finger>_<impression>.<extension>, in name order.
-std::optional<std::vector<Sample>> FolderSamples(const fs::path& folder, std::string& error)
+std::optional<std::vector<Sample>> FolderSamples(const kit::cli::CommandLine& line, const fs::path& folder,
+                                                 std::string& error)
 {
     std::error_code code;
     std::vector<fs::path> paths;
@@ -158,11 +143,10 @@ std::optional<std::vector<Sample>> FolderSamples(const fs::path& folder, std::st
         const std::string stem = path.stem().string();
         const size_t mark = stem.rfind('_');
         if (mark == std::string::npos || mark == 0 || mark + 1 == stem.size()) {
-            std::fprintf(stderr, "%s: skipped %s: not named <finger>_<impression>\n", kProgram,
-                         path.filename().string().c_str());
+            line.Warning("skipped " + path.filename().string() + ": not named <finger>_<impression>");
             continue;
         }
-        std::optional<std::vector<uint8_t>> image = tools::ReadReaderImage(path, error);
+        std::optional<std::vector<uint8_t>> image = tools::ReadReaderImage(path.string(), error);
         if (!image) {
             return std::nullopt;
         }
@@ -194,72 +178,51 @@ void PrintDistribution(const char* name, const std::vector<int32_t>& sorted)
                 sorted.front(), at(0.1), at(0.5), at(0.9), at(0.99), sorted.back());
 }
 
+// Writes every record one after another; nothing is left at the path but a whole gallery.
+int WriteGallery(const std::string& path, const std::vector<Sample>& samples)
+{
+    kit::ReplacingFile file(path);
+    if (file.Error() != 0) {
+        return file.Error();
+    }
+    for (const Sample& s : samples) {
+        if (const int error = file.Write(s.record.data(), s.record.size()); error != 0) {
+            return error;
+        }
+    }
+    return file.Commit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    long fingers = 100;
-    long impressions = 8;
-    long seed = 1;
-    long threads = 0;
-    bool typical = false;
-    Kind kind = Kind::T9052;
-    std::string kindName = "9052";
-    std::string outFolder = ".";
-    std::string galleryPath;
-    std::vector<std::string> folders;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        const auto value = [&](std::string& out) {
-            if (i + 1 >= argc) {
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (optionsEnded || argument.empty() || argument[0] != '-') {
-            folders.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            PrintHelp();
-            return 0;
-        } else if (argument == "--version") {
-            return tools::PrintVersion(kProgram);
-        } else if (argument == "--typical") {
-            typical = true;
-        } else if (argument == "--fingers" || argument == "--impressions" || argument == "--seed" ||
-                   argument == "--threads") {
-            long* target = argument == "--fingers"       ? &fingers
-                           : argument == "--impressions" ? &impressions
-                           : argument == "--seed"        ? &seed
-                                                         : &threads;
-            const long low = argument == "--seed" || argument == "--threads" ? 0 : 1;
-            const long high = argument == "--seed" ? 2147483647L : argument == "--threads" ? 256 : 100000;
-            if (!value(text) || !tools::ParseCount(text, low, high, *target)) {
-                return tools::UsageError(kProgram, argument + " needs a whole number from " + std::to_string(low) +
-                                                       " to " + std::to_string(high));
-            }
-        } else if (argument == "--kind") {
-            if (!value(kindName) || (kindName != "9052" && kindName != "404" && kindName != "404vs9052")) {
-                return tools::UsageError(kProgram, "--kind needs 9052, 404 or 404vs9052");
-            }
-            kind = kindName == "9052" ? Kind::T9052 : kindName == "404" ? Kind::T404 : Kind::T404vs9052;
-        } else if (argument == "--out" || argument == "--gallery") {
-            if (!value(argument == "--out" ? outFolder : galleryPath)) {
-                return tools::UsageError(kProgram, argument + " needs a name");
-            }
-        } else {
-            return tools::UsageError(kProgram, "unknown option '" + argument + "'");
-        }
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    if (folders.size() > 1) {
-        return tools::UsageError(kProgram, "one folder at a time: '" + folders[1] + "' is one argument too many");
+    const std::optional<int> fingerOption = line.Number<int>("--fingers", 1, 100000, 100);
+    const std::optional<int> impressionOption =
+        fingerOption ? line.Number<int>("--impressions", 1, 100000, 8) : std::nullopt;
+    const std::optional<uint32_t> seedOption =
+        impressionOption ? line.Number<uint32_t>("--seed", 0, 2147483647u, 1) : std::nullopt;
+    const std::optional<int> threadOption = seedOption ? line.Number<int>("--threads", 0, 256, 0) : std::nullopt;
+    const std::optional<int> impostorOption =
+        threadOption ? line.Number<int>("--impostors", 0, 1000000, 5) : std::nullopt;
+    if (!impostorOption) {
+        return line.ExitCode();
     }
+    const int fingers = *fingerOption;
+    const int impressions = *impressionOption;
+    const uint32_t seed = *seedOption;
+    const bool typical = line.Has("--typical");
+    const std::string kindName = line.ValueOr("--kind", "9052");
+    const Kind kind = kindName == "9052" ? Kind::T9052 : kindName == "404" ? Kind::T404 : Kind::T404vs9052;
+    const std::string outFolder = line.ValueOr("--out", ".");
+    const std::string galleryPath = line.ValueOr("--gallery", "");
+    const std::vector<std::string>& folders = line.Operands();
     const int workers =
-        threads > 0 ? static_cast<int>(threads) : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        *threadOption > 0 ? *threadOption : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
     AlgorithmTables tables;
     BuildAlgorithmTables(tables);
@@ -269,7 +232,7 @@ int main(int argc, char** argv)
     std::string description;
     if (folders.empty()) {
         const auto impressionKind = typical ? testing::ImpressionKind::Typical : testing::ImpressionKind::Captured;
-        samples.resize(static_cast<size_t>(fingers * impressions));
+        samples.resize(static_cast<size_t>(fingers) * static_cast<size_t>(impressions));
         Parallel(static_cast<size_t>(fingers), workers, "drawing synthetic fingers", [&](size_t f) {
             const int finger = static_cast<int>(f) + 1;
             const auto master = testing::SyntheticMaster(static_cast<uint64_t>(seed), finger);
@@ -284,9 +247,9 @@ int main(int argc, char** argv)
                       (typical ? "typical" : "captured") + " impressions, seed " + std::to_string(seed);
     } else {
         std::string error;
-        std::optional<std::vector<Sample>> found = FolderSamples(folders[0], error);
+        std::optional<std::vector<Sample>> found = FolderSamples(line, folders[0], error);
         if (!found) {
-            return tools::Failure(kProgram, error);
+            return line.Failure(error);
         }
         samples = std::move(*found);
         description = std::to_string(samples.size()) + " images of " + folders[0];
@@ -333,12 +296,17 @@ int main(int argc, char** argv)
     });
     std::vector<int32_t> genuine;
     std::vector<int32_t> impostor;
+    std::vector<size_t> impostorPairs;
     for (size_t k = 0; k < pairs.size(); ++k) {
-        (samples[pairs[k].first].finger == samples[pairs[k].second].finger ? genuine : impostor).push_back(scores[k]);
+        const bool sameFinger = samples[pairs[k].first].finger == samples[pairs[k].second].finger;
+        (sameFinger ? genuine : impostor).push_back(scores[k]);
+        if (!sameFinger) {
+            impostorPairs.push_back(k);
+        }
     }
     if (genuine.empty() || impostor.empty()) {
-        return tools::Failure(kProgram, genuine.empty() ? "the set has no genuine pair (no finger with two impressions)"
-                                                        : "the set has no impostor pair (one finger only)");
+        return line.Failure(genuine.empty() ? "the set has no genuine pair (no finger with two impressions)"
+                                            : "the set has no impostor pair (one finger only)");
     }
     const tools::ScoreSets sets(std::move(genuine), std::move(impostor));
 
@@ -373,8 +341,21 @@ int main(int argc, char** argv)
                     Percent(rates.falseNonMatch).c_str());
     }
 
-    std::error_code code;
-    fs::create_directories(outFolder, code);
+    // The impostor pairs that came closest to passing for one finger, highest first.
+    const size_t listed = std::min(impostorPairs.size(), static_cast<size_t>(*impostorOption));
+    std::partial_sort(impostorPairs.begin(), impostorPairs.begin() + static_cast<std::ptrdiff_t>(listed),
+                      impostorPairs.end(),
+                      [&](size_t x, size_t y) { return scores[x] != scores[y] ? scores[x] > scores[y] : x < y; });
+    for (size_t k = 0; k < listed; ++k) {
+        const auto& [a, b] = pairs[impostorPairs[k]];
+        std::printf("impostor %s %s score %d\n", samples[a].label.c_str(), samples[b].label.c_str(),
+                    scores[impostorPairs[k]]);
+    }
+
+    std::string failedFolder;
+    if (const int error = kit::CreateFolders(outFolder, std::nullopt, &failedFolder); error != 0) {
+        return line.Failure("cannot create the folder '" + failedFolder + "': " + std::strerror(error));
+    }
     const std::string detPath = (fs::path(outFolder) / "det.png").string();
     const std::string histogramPath = (fs::path(outFolder) / "scores.png").string();
     char eerText[64];
@@ -382,22 +363,19 @@ int main(int argc, char** argv)
     const std::string kindTitle = kind == Kind::T9052  ? "9052 VS 9052"
                                   : kind == Kind::T404 ? "404 VS 404"
                                                        : "404 VS 9052";
-    if (!tools::SavePng(detPath, tools::DrawDetCurve(sets, thresholds, "DET, " + kindTitle + ", " + eerText))) {
-        return tools::Failure(kProgram, "cannot write " + detPath);
-    }
-    if (!tools::SavePng(histogramPath, tools::DrawScoreHistograms(sets, thresholds, "SCORES, " + kindTitle))) {
-        return tools::Failure(kProgram, "cannot write " + histogramPath);
+    const std::pair<std::string, kit::RgbImage> pictures[] = {
+        {detPath, tools::DrawDetCurve(sets, thresholds, "DET, " + kindTitle + ", " + eerText)},
+        {histogramPath, tools::DrawScoreHistograms(sets, thresholds, "SCORES, " + kindTitle)},
+    };
+    for (const auto& [path, picture] : pictures) {
+        if (const int error = kit::SaveImage(path, picture); error != 0) {
+            return line.Failure("cannot write '" + path + "': " + std::strerror(error));
+        }
     }
     std::printf("pictures: %s, %s\n", detPath.c_str(), histogramPath.c_str());
     if (!galleryPath.empty()) {
-        std::ofstream gallery(galleryPath, std::ios::binary);
-        for (const Sample& s : samples) {
-            gallery.write(reinterpret_cast<const char*>(s.record.data()),
-                          static_cast<std::streamsize>(s.record.size()));
-        }
-        gallery.close();
-        if (!gallery) {
-            return tools::Failure(kProgram, "cannot write " + galleryPath);
+        if (const int error = WriteGallery(galleryPath, samples); error != 0) {
+            return line.Failure("cannot write '" + galleryPath + "': " + std::strerror(error));
         }
         std::printf("gallery of %zu records: %s\n", samples.size(), galleryPath.c_str());
     }

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/bytes/byte_order.h"
 
 namespace kestrix::tools {
 namespace {
 
-constexpr uint32_t kLargestSide = 16384;
-constexpr uint64_t kLargestImage = 64u << 20;
+// PackBits gives at most 128 bytes for every 2 it reads.
+constexpr uint64_t kMostPackBitsExpansion = 64;
 
 enum Tag : uint16_t {
     kWidth = 256,
@@ -28,23 +33,17 @@ class Reader {
 public:
     Reader(std::span<const uint8_t> bytes, bool bigEndian) : bytes_(bytes), bigEndian_(bigEndian) {}
 
-    bool Has(uint64_t offset, uint64_t length) const
-    {
-        return offset <= bytes_.size() && length <= bytes_.size() - offset;
-    }
+    bool Has(uint64_t offset, uint64_t length) const { return kit::Holds(bytes_.size(), offset, length); }
 
+    // Fields whose place was checked with Has (a field outside the file would throw).
     uint32_t U16(uint64_t offset) const
     {
-        const uint32_t a = bytes_[offset];
-        const uint32_t b = bytes_[offset + 1];
-        return bigEndian_ ? (a << 8 | b) : (b << 8 | a);
+        return bigEndian_ ? kit::LoadBe<uint16_t>(bytes_, offset) : kit::LoadLe<uint16_t>(bytes_, offset);
     }
 
     uint32_t U32(uint64_t offset) const
     {
-        const uint32_t low = U16(offset);
-        const uint32_t high = U16(offset + 2);
-        return bigEndian_ ? (low << 16 | high) : (high << 16 | low);
+        return bigEndian_ ? kit::LoadBe<uint32_t>(bytes_, offset) : kit::LoadLe<uint32_t>(bytes_, offset);
     }
 
     std::span<const uint8_t> Bytes() const { return bytes_; }
@@ -104,11 +103,9 @@ bool UnpackBits(std::span<const uint8_t> in, std::span<uint8_t> out)
     return true;
 }
 
-TiffImage Refuse(std::string reason)
+kit::ImageReading Refuse(const std::string& reason)
 {
-    TiffImage image;
-    image.error = std::move(reason);
-    return image;
+    return kit::ImageReading{std::nullopt, "TIFF: " + reason};
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ bool LooksLikeTiff(std::span<const uint8_t> bytes)
                                  (bytes[0] == 'M' && bytes[1] == 'M' && bytes[2] == 0 && bytes[3] == 42));
 }
 
-TiffImage DecodeTiff(std::span<const uint8_t> bytes)
+kit::ImageReading DecodeTiff(std::span<const uint8_t> bytes)
 {
     if (!LooksLikeTiff(bytes) || bytes.size() < 8) {
         return Refuse("not a TIFF file");
@@ -167,8 +164,8 @@ TiffImage DecodeTiff(std::span<const uint8_t> bytes)
         !single(kPlanarConfiguration, 1, planar)) {
         return Refuse("a field of the image directory lies outside the file");
     }
-    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide ||
-        static_cast<uint64_t>(width) * height > kLargestImage) {
+    if (width == 0 || height == 0 || width > kit::kMaxImageSide || height > kit::kMaxImageSide ||
+        static_cast<int64_t>(width) * height > kit::kMaxImagePixels) {
         return Refuse(std::to_string(width) + " x " + std::to_string(height) +
                       " pixels is not an image size read here");
     }
@@ -190,10 +187,15 @@ TiffImage DecodeTiff(std::span<const uint8_t> bytes)
         return Refuse("the strip tables do not fit the image's rows");
     }
 
-    TiffImage image;
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.pixels.assign(static_cast<size_t>(width) * height, 0);
+    // Every strip lies inside the file and holds enough bytes for its rows before the
+    // pixels' memory is taken: a few bytes of directory cannot ask for 64 MiB.
+    struct Strip {
+        std::span<const uint8_t> in;
+        uint64_t firstRow;
+        uint64_t rows;
+    };
+    std::vector<Strip> stripList;
+    stripList.reserve(strips);
     for (uint32_t s = 0; s < strips; ++s) {
         uint32_t offset = 0;
         uint32_t length = 0;
@@ -203,14 +205,21 @@ TiffImage DecodeTiff(std::span<const uint8_t> bytes)
         }
         const uint64_t firstRow = s * stripRows;
         const uint64_t rows = std::min<uint64_t>(stripRows, height - firstRow);
-        const std::span<uint8_t> out(image.pixels.data() + firstRow * width, rows * width);
-        const std::span<const uint8_t> in = bytes.subspan(offset, length);
+        const uint64_t least =
+            compression == 1 ? rows * width : (rows * width + kMostPackBitsExpansion - 1) / kMostPackBitsExpansion;
+        if (length < least) {
+            return Refuse("strip " + std::to_string(s) + " is shorter than its rows");
+        }
+        stripList.push_back(Strip{bytes.subspan(offset, length), firstRow, rows});
+    }
+
+    kit::GreyImage image(static_cast<int>(width), static_cast<int>(height));
+    for (size_t s = 0; s < stripList.size(); ++s) {
+        const Strip& strip = stripList[s];
+        const std::span<uint8_t> out(image.pixels.data() + strip.firstRow * width, strip.rows * width);
         if (compression == 1) {
-            if (in.size() < out.size()) {
-                return Refuse("strip " + std::to_string(s) + " is shorter than its rows");
-            }
-            std::copy_n(in.begin(), out.size(), out.begin());
-        } else if (!UnpackBits(in, out)) {
+            std::copy_n(strip.in.begin(), out.size(), out.begin());
+        } else if (!UnpackBits(strip.in, out)) {
             return Refuse("strip " + std::to_string(s) + " does not unpack to its rows");
         }
     }
@@ -219,7 +228,7 @@ TiffImage DecodeTiff(std::span<const uint8_t> bytes)
             p = static_cast<uint8_t>(255 - p);
         }
     }
-    return image;
+    return kit::ImageReading{std::move(image), ""};
 }
 
 }  // namespace kestrix::tools
