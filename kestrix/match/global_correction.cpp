@@ -64,20 +64,57 @@ Alignment AlignPairs(const MatchTemplate& first, const MatchTemplate& second, st
     return alignment;
 }
 
-bool LiesAsAligned(const MatchTemplate& first, const MatchTemplate& second, const Alignment& alignment,
-                   std::span<const WeightedPair> pairs, double distance)
-{
+namespace {
+
+struct WeightedDistance {
     double weights = 0;
     double distances = 0;
+};
+
+WeightedDistance SumDistances(const MatchTemplate& first, const MatchTemplate& second, const Alignment& alignment,
+                              std::span<const WeightedPair> pairs)
+{
+    WeightedDistance sum;
     for (const WeightedPair& pair : pairs) {
         const double rb = second.row[pair.second];
         const double cb = second.column[pair.second];
         const double row = rb * alignment.cosine - cb * alignment.sine + alignment.rowShift;
         const double column = rb * alignment.sine + cb * alignment.cosine + alignment.columnShift;
-        weights += pair.similarity;
-        distances += pair.similarity * std::hypot(row - first.row[pair.first], column - first.column[pair.first]);
+        sum.weights += pair.similarity;
+        sum.distances += pair.similarity * std::hypot(row - first.row[pair.first], column - first.column[pair.first]);
     }
-    return weights > 0 && distances / weights < distance;
+    return sum;
+}
+
+}  // namespace
+
+double AlignedSpread(const MatchTemplate& first, const MatchTemplate& second, const Alignment& alignment,
+                     std::span<const WeightedPair> pairs)
+{
+    const WeightedDistance sum = SumDistances(first, second, alignment, pairs);
+    return sum.weights > 0 ? sum.distances / sum.weights : 0;
+}
+
+bool LiesAsAligned(const MatchTemplate& first, const MatchTemplate& second, const Alignment& alignment,
+                   std::span<const WeightedPair> pairs, double distance)
+{
+    const WeightedDistance sum = SumDistances(first, second, alignment, pairs);
+    return sum.weights > 0 && sum.distances / sum.weights < distance;
+}
+
+double OutcomeSpread(const MatchTemplate& first, const MatchTemplate& second, const MatchOutcome& outcome)
+{
+    std::array<WeightedPair, kMaxTemplateMinutiae> pairs;
+    size_t count = 0;
+    for (size_t i = 0; i < static_cast<size_t>(first.count); ++i) {
+        const int16_t partner = outcome.firstPartner[i];
+        if (partner > 0 && partner <= second.count) {
+            pairs[count++] =
+                WeightedPair{static_cast<uint8_t>(i), static_cast<uint8_t>(partner - 1), outcome.similarity[i]};
+        }
+    }
+    const std::span<const WeightedPair> matched(pairs.data(), count);
+    return AlignedSpread(first, second, AlignPairs(first, second, matched), matched);
 }
 
 void MarkOverlap(const MatchTemplate& first, const MatchTemplate& second, const Alignment& alignment,

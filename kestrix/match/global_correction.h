@@ -29,10 +29,20 @@ double PairRotation(const MatchTemplate& first, const MatchTemplate& second, std
 // over the pairs, each weighted by its similarity, for the weighted mean rotation).
 Alignment AlignPairs(const MatchTemplate& first, const MatchTemplate& second, std::span<const WeightedPair> pairs);
 
+// How far the pairs, carried by the alignment, land from their partners: the mean
+// distance in pixels, weighted by their similarities (0 without pairs).
+double AlignedSpread(const MatchTemplate& first, const MatchTemplate& second, const Alignment& alignment,
+                     std::span<const WeightedPair> pairs);
+
 // Whether the pairs, carried by the alignment, land on average within `distance` pixels of
 // their partners (weighted by their similarities).
 bool LiesAsAligned(const MatchTemplate& first, const MatchTemplate& second, const Alignment& alignment,
                    std::span<const WeightedPair> pairs, double distance);
+
+// The spread of an outcome's matched pairs under their own alignment: about 2 pixels when
+// they are one placement of one finger, more when growth chained pairs that agree only
+// neighbour by neighbour. For judging results; the score does not use it.
+double OutcomeSpread(const MatchTemplate& first, const MatchTemplate& second, const MatchOutcome& outcome);
 
 // Marks kInOverlap on every unmatched minutia of either template that, carried into the
 // other's frame, falls inside the other's bounding box (bounds included).

@@ -103,6 +103,7 @@ TEST(EvalTool, ReportsTheFiguresOfASyntheticSetAndWritesItsPicturesAndGallery)
          at = run.output.find("\nimpostor ", at + 1)) {
         const std::string line = run.output.substr(at + 1, run.output.find('\n', at + 1) - at - 1);
         if (const size_t score = line.find(" score "); score != std::string::npos) {
+            EXPECT_NE(line.find(" pixels from their partners"), std::string::npos) << line;
             listedScores.push_back(std::stoi(line.substr(score + 7)));
         }
     }

@@ -328,6 +328,39 @@ TEST(GlobalCorrection, FormulasOfTheTolerancesAndTheDensity)
     }
 }
 
+TEST(GlobalCorrection, SpreadIsTheWeightedMeanDistanceOfThePairsFromTheirPartners)
+{
+    auto a = std::make_unique<MatchTemplate>();
+    auto b = std::make_unique<MatchTemplate>();
+    a->count = b->count = 4;
+    const int16_t rows[4] = {50, 50, 150, 150};
+    const int16_t columns[4] = {50, 150, 50, 150};
+    for (size_t k = 0; k < 4; ++k) {
+        a->row[k] = b->row[k] = rows[k];
+        a->column[k] = b->column[k] = columns[k];
+    }
+    b->row[3] = 158;  // one partner 8 pixels off
+    const Alignment identity;
+    struct Case {
+        const char* what;
+        std::vector<WeightedPair> pairs;
+        double spread;
+    };
+    const Case cases[] = {
+        {"pairs on their partners", {{0, 0, 100}, {1, 1, 100}, {2, 2, 100}}, 0.0},
+        {"one of four equal pairs 8 pixels off", {{0, 0, 100}, {1, 1, 100}, {2, 2, 100}, {3, 3, 100}}, 2.0},
+        {"the off pair weighs as much as the other three", {{0, 0, 100}, {1, 1, 100}, {2, 2, 100}, {3, 3, 300}}, 4.0},
+        {"a pair crossed over the print", {{0, 3, 100}}, std::hypot(108.0, 100.0)},
+        {"no pairs", {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(AlignedSpread(*a, *b, identity, c.pairs), c.spread, 1e-9) << c.what;
+    }
+    // The second-cluster check is the same measure against a limit.
+    EXPECT_TRUE(LiesAsAligned(*a, *b, identity, cases[1].pairs, 2.5));
+    EXPECT_FALSE(LiesAsAligned(*a, *b, identity, cases[1].pairs, 2.0));
+}
+
 // --- Scores of real templates -------------------------------------------------------------
 
 TEST(Comparisons, ATemplateAgainstItselfStopsAtTheFinalScore)
@@ -420,6 +453,8 @@ TEST(Comparisons, TheSecondTemplatesAlignmentIsReturned)
         EXPECT_NEAR(second->row[j] * a.cosine - second->column[j] * a.sine + a.rowShift, first->row[i], 2.0);
         EXPECT_NEAR(second->row[j] * a.sine + second->column[j] * a.cosine + a.columnShift, first->column[i], 2.0);
     }
+    // One rigid placement: the pairs lie within the rounding of the turned positions.
+    EXPECT_LT(OutcomeSpread(*first, *second, outcome), 1.5);
 }
 
 TEST(Comparisons, SecurityLevelsSetTheThresholdOfTheExports)

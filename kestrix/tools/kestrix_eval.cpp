@@ -30,6 +30,7 @@
 #include "core/template_layout.h"
 #include "extract/extractor.h"
 #include "match/comparisons.h"
+#include "match/global_correction.h"
 #include "match/match_scratch.h"
 #include "testing/synthetic_set.h"
 #include "tools/evaluation.h"
@@ -85,6 +86,19 @@ struct Sample {
     std::array<uint8_t, kFeatureRecordSize> record{};
     bool extracted = false;
 };
+
+// The score of two records by the comparison asked for; the scratch then holds both
+// templates and the outcome.
+int32_t Compare(Kind kind, const Sample& a, const Sample& b, const AlgorithmTables& tables, MatchScratch& scratch)
+{
+    const std::span<const uint8_t, kTemplate9052Size> a9052(a.record.data(), kTemplate9052Size);
+    const std::span<const uint8_t, kTemplate9052Size> b9052(b.record.data(), kTemplate9052Size);
+    const std::span<const uint8_t, kTemplate404Size> a404(a.record.data() + kTemplate9052Size, kTemplate404Size);
+    const std::span<const uint8_t, kTemplate404Size> b404(b.record.data() + kTemplate9052Size, kTemplate404Size);
+    return kind == Kind::T9052  ? Score9052vs9052(a9052, b9052, scratch)
+           : kind == Kind::T404 ? Score404vs404(a404, b404, tables.angles, scratch)
+                                : Score404vs9052(a404, b9052, tables.angles, scratch);
+}
 
 // Runs body(k) for k in [0, count) on the threads, printing progress now and then.
 template <typename Body>
@@ -279,18 +293,10 @@ int main(int argc, char** argv)
     const size_t rows = samples.size();
     Parallel(rows, workers, "comparing", [&](size_t a) {
         MatchScratch& scratch = ThreadMatchScratch();
-        const auto& first = samples[a].record;
         // Pairs of row a start at index a (n - 1) - a (a - 1) / 2.
         size_t index = a * (rows - 1) - a * (a - 1) / 2;
         for (size_t b = a + 1; b < rows; ++b, ++index) {
-            const auto& second = samples[b].record;
-            const std::span<const uint8_t, kTemplate9052Size> a9052(first.data(), kTemplate9052Size);
-            const std::span<const uint8_t, kTemplate9052Size> b9052(second.data(), kTemplate9052Size);
-            const std::span<const uint8_t, kTemplate404Size> a404(first.data() + kTemplate9052Size, kTemplate404Size);
-            const std::span<const uint8_t, kTemplate404Size> b404(second.data() + kTemplate9052Size, kTemplate404Size);
-            const int32_t score = kind == Kind::T9052  ? Score9052vs9052(a9052, b9052, scratch)
-                                  : kind == Kind::T404 ? Score404vs404(a404, b404, tables.angles, scratch)
-                                                       : Score404vs9052(a404, b9052, tables.angles, scratch);
+            const int32_t score = Compare(kind, samples[a], samples[b], tables, scratch);
             scores[index] = std::max(score, 0);
         }
     });
@@ -346,10 +352,17 @@ int main(int argc, char** argv)
     std::partial_sort(impostorPairs.begin(), impostorPairs.begin() + static_cast<std::ptrdiff_t>(listed),
                       impostorPairs.end(),
                       [&](size_t x, size_t y) { return scores[x] != scores[y] ? scores[x] > scores[y] : x < y; });
+    // With each, how far its matched pairs lie from their partners once aligned: a true
+    // placement of one finger lies within a few pixels.
+    MatchScratch& listingScratch = ThreadMatchScratch();
     for (size_t k = 0; k < listed; ++k) {
         const auto& [a, b] = pairs[impostorPairs[k]];
-        std::printf("impostor %s %s score %d\n", samples[a].label.c_str(), samples[b].label.c_str(),
-                    scores[impostorPairs[k]]);
+        listingScratch.outcome = MatchOutcome{};  // an empty template is scored without the matcher
+        Compare(kind, samples[a], samples[b], tables, listingScratch);
+        const MatchOutcome& outcome = listingScratch.outcome;
+        std::printf("impostor %s %s score %d, %d pairs lying %.1f pixels from their partners\n",
+                    samples[a].label.c_str(), samples[b].label.c_str(), scores[impostorPairs[k]], outcome.matched,
+                    outcome.matched > 0 ? OutcomeSpread(listingScratch.first, listingScratch.second, outcome) : 0.0);
     }
 
     std::string failedFolder;
