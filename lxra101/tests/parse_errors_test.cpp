@@ -128,6 +128,16 @@ void BuildConditions(lxra::GrammarBuilder& b)
                                b.Disjunction({b.Literal("b"), b.ErrorMark(b.Literal("c"), b.Literal("write b"))})}));
     b.AddSymbol(g, "markedEmpty",
                 b.Conjunction({b.Literal("a"), b.Disjunction({b.Literal("b"), b.ErrorMark(b.Null())})}));
+    // Errors and backtracking: an error recorded in an alternative that is given up goes
+    // with it; one before a choice that fails once stays; an empty match keeps its errors.
+    b.AddSymbol(g, "abandoned",
+                b.Disjunction({b.Conjunction({b.ErrorMark(b.Literal("a"), b.Literal("first")), b.Literal("b")}),
+                               b.Conjunction({b.Literal("a"), b.Literal("c")})}));
+    b.AddSymbol(g, "keptBeforeChoice",
+                b.Conjunction({b.ErrorMark(b.Literal("a"), b.Literal("kept")),
+                               b.Disjunction({b.Literal("b"), b.Literal("c")})}));
+    b.AddSymbol(g, "emptyWarning", b.Conjunction({b.Literal("a"), b.SymbolRef("warnHere"), b.Literal("b")}));
+    b.AddSymbol(g, "warnHere", b.Constraint(b.Compare("#warn", "9", 1)));
 }
 
 TEST(ParseConditions, ConditionsDecideAndWarnAsTheirOperandsSay)
@@ -172,6 +182,10 @@ TEST(ParseConditions, ConditionsDecideAndWarnAsTheirOperandsSay)
         {"marked", "a b", {}},
         {"marked", "a c", {"1700@2+1"}},
         {"markedEmpty", "a", {"1700@1+0"}},
+        {"abandoned", "a c", {}},
+        {"abandoned", "a b", {"1700@0+1"}},
+        {"keptBeforeChoice", "a c", {"1700@0+1"}},
+        {"emptyWarning", "a b", {"1007@1+0"}},
     };
     LoadedGrammar g(BuildConditions);
     for (const Case& c : cases) {
@@ -318,6 +332,58 @@ TEST(ParseRecovery, MarkedSequencesSkipResynchroniseOrReachTheEnd)
         ASSERT_NE(tree, nullptr);
         EXPECT_EQ(Brief(g.Api()), c.posted);
         EXPECT_EQ(tree->GetValueSize(1), c.matched) << Shape(*tree);
+    }
+}
+
+// Term lists: a SymbolFunction of a term-list name, in a symbol of its own, tries the
+// terms that may come next where that symbol stands.
+void BuildTermLists(lxra::GrammarBuilder& b)
+{
+    const long g = b.AddGrammar(0, "terms");
+    b.AddSymbol(0, "<TERMLIST>", b.TermList());
+    const auto guess = [&](const char* name, const char* function) {
+        b.AddSymbol(g, name, b.SymbolFunction(b.NameExpression({function})));
+    };
+    guess("nextTerm", "\"LX_NEXT_TERM\"");
+    guess("nextSynch", "\"LX_NEXT_SYNCH\"");
+    guess("nextLiteral", "\"LX_NEXT_LITERAL\"");
+    guess("nextTermLocal", "\"LX_NEXT_TERM_LOCAL\"");
+    // The first terms of what follows: x (the sequence x y stops at x) and z.
+    b.AddSymbol(g, "firstTerms", b.Conjunction({b.Literal("a"), b.SymbolRef("nextTerm"), b.SymbolRef("tail")}));
+    b.AddSymbol(g, "tail", b.Disjunction({b.Conjunction({b.Literal("x"), b.Literal("y")}), b.Literal("z")}));
+    // Items that may match nothing are passed over; the sequences further out count too.
+    b.AddSymbol(g, "outer", b.Conjunction({b.SymbolRef("inner"), b.Literal("q")}));
+    b.AddSymbol(g, "inner", b.Conjunction({b.Literal("a"), b.SymbolRef("nextTerm"), b.Null()}));
+    // Only terms of synchronisation tables.
+    const auto semicolon = b.Literal(";");
+    b.AddSymbol(g, "synch",
+                b.Conjunction({b.Literal("a"), b.SymbolRef("nextSynch"), semicolon, b.Literal("b")},
+                              b.SyncTable({semicolon})));
+    b.AddSymbol(g, "noSynch", b.Conjunction({b.Literal("a"), b.SymbolRef("nextSynch"), b.Literal("b")}));
+    b.AddSymbol(g, "literal", b.Conjunction({b.Literal("a"), b.SymbolRef("nextLiteral"), b.Literal("c")}));
+    b.AddSymbol(g, "local", b.Conjunction({b.Literal("a"), b.SymbolRef("nextTermLocal"), b.Literal("c")}));
+}
+
+TEST(ParseTermLists, TermListsTryWhatMayComeNext)
+{
+    struct Case {
+        const char* start;
+        std::string input;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"firstTerms", "a x x y", true}, {"firstTerms", "a z z", true},  {"firstTerms", "a y x y", false},
+        {"outer", "a q q", true},        {"outer", "a a q", false},       {"synch", "a ; ; b", true},
+        {"synch", "a b ; b", false},     {"noSynch", "a b b", false},     {"literal", "a c c", false},
+        {"local", "a c c", false},
+    };
+    LoadedGrammar g(BuildTermLists);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " on '" + c.input + "'");
+        const auto tree = g.Parse(c.input, c.start, 1);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(g.Errors().empty(), c.matches) << ::testing::PrintToString(g.Errors());
+        EXPECT_EQ(tree->GetValueSize(1), c.matches ? static_cast<long>(c.input.size()) : 0) << Shape(*tree);
     }
 }
 
