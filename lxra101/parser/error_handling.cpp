@@ -197,7 +197,10 @@ void ErrorHandling::Record(const ErrorRecord& error, long errorNode, long parent
                 if (parent == 0 && store->Count() > 1) {
                     parent = 1;  // under the root's node: a tree has one top node
                 }
-                node = store->AddNode(parent, errorKind, 0, error.position, error.length);
+                // The node covers what of the error lies in the input: an error at its end
+                // (NumChars 1) covers nothing, so a tree never reaches beyond its input.
+                const long covered = std::clamp(engine_.Input().Length() - error.position, 0L, error.length);
+                node = store->AddNode(parent, errorKind, 0, error.position, covered);
             }
             if (node != 0 && InsertAttributes(*store, node, error, expecting)) {
                 currentErrorNode_ = node;

@@ -264,7 +264,9 @@ TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
         {{"parse", badSource, input}, 1, badSource + ":3:9: error: undefined symbol 't'\n"},
         {{"parse", badSource, input}, 1, "lxra: cannot load the grammar '" + badSource + "': 1 error\n"},
         {{"parse", dir.Path("missing.lxg"), input}, 1, "cannot read '" + dir.Path("missing.lxg") + "'"},
-        {{"parse", "--start", "nowhere", Grammar("json-built.gmr"), input}, 1, "in.txt: error 1008: Could not resolve start symbol\n"},
+        {{"parse", "--start", "nowhere", Grammar("json-built.gmr"), input},
+         1,
+         "in.txt: error 1008: Could not resolve start symbol\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

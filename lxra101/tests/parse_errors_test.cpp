@@ -134,8 +134,8 @@ void BuildConditions(lxra::GrammarBuilder& b)
                 b.Disjunction({b.Conjunction({b.ErrorMark(b.Literal("a"), b.Literal("first")), b.Literal("b")}),
                                b.Conjunction({b.Literal("a"), b.Literal("c")})}));
     b.AddSymbol(g, "keptBeforeChoice",
-                b.Conjunction({b.ErrorMark(b.Literal("a"), b.Literal("kept")),
-                               b.Disjunction({b.Literal("b"), b.Literal("c")})}));
+                b.Conjunction(
+                    {b.ErrorMark(b.Literal("a"), b.Literal("kept")), b.Disjunction({b.Literal("b"), b.Literal("c")})}));
     b.AddSymbol(g, "emptyWarning", b.Conjunction({b.Literal("a"), b.SymbolRef("warnHere"), b.Literal("b")}));
     b.AddSymbol(g, "warnHere", b.Constraint(b.Compare("#warn", "9", 1)));
 }
@@ -356,9 +356,9 @@ void BuildTermLists(lxra::GrammarBuilder& b)
     b.AddSymbol(g, "inner", b.Conjunction({b.Literal("a"), b.SymbolRef("nextTerm"), b.Null()}));
     // Only terms of synchronisation tables.
     const auto semicolon = b.Literal(";");
-    b.AddSymbol(g, "synch",
-                b.Conjunction({b.Literal("a"), b.SymbolRef("nextSynch"), semicolon, b.Literal("b")},
-                              b.SyncTable({semicolon})));
+    b.AddSymbol(
+        g, "synch",
+        b.Conjunction({b.Literal("a"), b.SymbolRef("nextSynch"), semicolon, b.Literal("b")}, b.SyncTable({semicolon})));
     b.AddSymbol(g, "noSynch", b.Conjunction({b.Literal("a"), b.SymbolRef("nextSynch"), b.Literal("b")}));
     b.AddSymbol(g, "literal", b.Conjunction({b.Literal("a"), b.SymbolRef("nextLiteral"), b.Literal("c")}));
     b.AddSymbol(g, "local", b.Conjunction({b.Literal("a"), b.SymbolRef("nextTermLocal"), b.Literal("c")}));
@@ -372,9 +372,9 @@ TEST(ParseTermLists, TermListsTryWhatMayComeNext)
         bool matches;
     };
     const Case cases[] = {
-        {"firstTerms", "a x x y", true}, {"firstTerms", "a z z", true},  {"firstTerms", "a y x y", false},
-        {"outer", "a q q", true},        {"outer", "a a q", false},       {"synch", "a ; ; b", true},
-        {"synch", "a b ; b", false},     {"noSynch", "a b b", false},     {"literal", "a c c", false},
+        {"firstTerms", "a x x y", true}, {"firstTerms", "a z z", true}, {"firstTerms", "a y x y", false},
+        {"outer", "a q q", true},        {"outer", "a a q", false},     {"synch", "a ; ; b", true},
+        {"synch", "a b ; b", false},     {"noSynch", "a b b", false},   {"literal", "a c c", false},
         {"local", "a c c", false},
     };
     LoadedGrammar g(BuildTermLists);
@@ -483,6 +483,46 @@ TEST(ParseErrorNodes, ErrorsStayInTheTreeWithTheirAttributesInOrder)
                                         "StepNumber=" + std::to_string(AllPosted(g.Api())[0].step),
                                         Attributes(*failed, failure[0])[8], "NodeID=" + std::to_string(failure[0])}));
     EXPECT_EQ(g.Errors(), std::vector<long>{1006});
+}
+
+TEST(ParseErrorNodes, AnErrorAtTheEndOfTheInputCoversNothingBeyondIt)
+{
+    // Errors reported at the end of the input keep NumChars 1, but their node holds only
+    // what of the error lies in the input: a tree never reaches past its input.
+    struct Case {
+        const char* start;
+        std::string input;
+        long code;
+    };
+    const Case cases[] = {
+        {"call", "f(1", 1703},       // a missing item at the end, skipped
+        {"print", "print 5", 1703},  // a resynchronisation that reached the end
+        {"plain", "print 5", 1005},  // a failed parse at the end
+        {"call", "f(1)", 0},
+    };
+    LoadedGrammar g(BuildStatements);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " on '" + c.input + "'");
+        const auto tree = g.Parse(c.input, c.start, 4);
+        ASSERT_NE(tree, nullptr);
+        const long length = static_cast<long>(c.input.size());
+        const std::vector<long> errors = ErrorNodes(*tree);
+        ASSERT_EQ(errors.size(), c.code != 0 ? 1u : 0u) << Shape(*tree);
+        for (long node = 1; node <= tree->GetNumNodes(); ++node) {
+            if (tree->GetNodeType(node) != -1) {
+                EXPECT_LE(tree->GetValuePos(node) + tree->GetValueSize(node), length) << Shape(*tree);
+            }
+        }
+        if (c.code == 0) {
+            continue;
+        }
+        EXPECT_EQ(tree->GetValuePos(errors[0]), length);
+        EXPECT_EQ(tree->GetValueSize(errors[0]), 0);
+        const std::vector<std::string> attributes = Attributes(*tree, errors[0]);
+        EXPECT_NE(std::find(attributes.begin(), attributes.end(), "NumChars=1"), attributes.end());
+        EXPECT_EQ(Brief(g.Api()),
+                  std::vector<std::string>{std::to_string(c.code) + "@" + std::to_string(length) + "+1"});
+    }
 }
 
 TEST(ParseErrorNodes, ErrorsInTheTreeOrNotArePostedAlike)
