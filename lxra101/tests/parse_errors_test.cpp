@@ -138,6 +138,8 @@ void BuildConditions(lxra::GrammarBuilder& b)
                     {b.ErrorMark(b.Literal("a"), b.Literal("kept")), b.Disjunction({b.Literal("b"), b.Literal("c")})}));
     b.AddSymbol(g, "emptyWarning", b.Conjunction({b.Literal("a"), b.SymbolRef("warnHere"), b.Literal("b")}));
     b.AddSymbol(g, "warnHere", b.Constraint(b.Compare("#warn", "9", 1)));
+    // A fatal condition: a reference that names no symbol.
+    b.AddSymbol(g, "unresolved", b.SymbolRef("nowhere"));
 }
 
 TEST(ParseConditions, ConditionsDecideAndWarnAsTheirOperandsSay)
@@ -483,6 +485,47 @@ TEST(ParseErrorNodes, ErrorsStayInTheTreeWithTheirAttributesInOrder)
                                         "StepNumber=" + std::to_string(AllPosted(g.Api())[0].step),
                                         Attributes(*failed, failure[0])[8], "NodeID=" + std::to_string(failure[0])}));
     EXPECT_EQ(g.Errors(), std::vector<long>{1006});
+}
+
+TEST(ParseErrorNodes, EachCodeHasItsTypeTextAndOnlyTheDetailsItCarries)
+{
+    // The attributes of the first error node, before LineNumber (the rest is the same
+    // for every error): type text, Description, Expecting and ConstraintID when present.
+    struct Case {
+        lxra::testing::LoadedGrammar* grammar;
+        const char* start;
+        std::string input;
+        std::vector<std::string> leading;
+    };
+    LoadedGrammar statements(BuildStatements);
+    LoadedGrammar conditions(BuildConditions);
+    const Case cases[] = {
+        {&statements, "let", "let = 4;", {"ErrorType=Syncrhonization Error", "Expecting=identifier", "ErrorCode=1701"}},
+        {&statements, "group", "(x 5)", {"ErrorType=Unexpected Text", "Expecting=number", "ErrorCode=1702"}},
+        {&statements, "call", "f 1)", {"ErrorType=Expected term not found", "Expecting=\"(\"", "ErrorCode=1703"}},
+        {&statements,
+         "plain",
+         "print x",
+         {"ErrorType=Unrecoverable Parse Error", "Expecting=number", "ErrorCode=1005"}},
+        {&conditions,
+         "warnIfDifferent",
+         "x,y",
+         {"ErrorType=Constraint Violation", "Expecting=<constraint?>", "ConstraintID=42", "ErrorCode=1007"}},
+        {&conditions, "marked", "a c", {"ErrorType=User-Defined Error", "Description=write b", "ErrorCode=1700"}},
+        {&conditions, "unresolved", "x", {"ErrorType=(null)", "Expecting=nowhere", "ErrorCode=1002"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " on '" + c.input + "'");
+        const auto tree = c.grammar->Parse(c.input, c.start, 4);
+        ASSERT_NE(tree, nullptr);
+        const std::vector<long> errors = ErrorNodes(*tree);
+        ASSERT_FALSE(errors.empty()) << Shape(*tree);
+        std::vector<std::string> attributes = Attributes(*tree, errors[0]);
+        const auto severity = std::find_if(attributes.begin(), attributes.end(),
+                                           [](const std::string& a) { return a.rfind("Severity=", 0) == 0; });
+        attributes.erase(severity, attributes.end());
+        EXPECT_EQ(attributes, c.leading);
+    }
 }
 
 TEST(ParseErrorNodes, AnErrorAtTheEndOfTheInputCoversNothingBeyondIt)
