@@ -202,7 +202,10 @@ void ErrorHandling::Record(const ErrorRecord& error, long errorNode, long parent
                 const long covered = std::clamp(engine_.Input().Length() - error.position, 0L, error.length);
                 node = store->AddNode(parent, errorKind, 0, error.position, covered);
             }
-            if (node != 0 && InsertAttributes(*store, node, error, expecting)) {
+            // A node added just now is the tree's last, and no frame has been entered since:
+            // nothing refers past it, so its attributes are appended and nothing moves.
+            const bool appended = errorNode == 0;
+            if (node != 0 && InsertAttributes(*store, node, error, expecting, appended)) {
                 currentErrorNode_ = node;
                 return;
             }
@@ -217,7 +220,7 @@ void ErrorHandling::Record(const ErrorRecord& error, long errorNode, long parent
 }
 
 bool ErrorHandling::InsertAttributes(TreeStore& store, long node, const ErrorRecord& error,
-                                     const std::string& expecting)
+                                     const std::string& expecting, bool appended)
 {
     std::vector<std::pair<long, long>> attributes;
     attributes.reserve(kAttributeCount);
@@ -255,7 +258,14 @@ bool ErrorHandling::InsertAttributes(TreeStore& store, long node, const ErrorRec
     if (inserted == 0) {
         return false;
     }
-    engine_.NodesInserted(node, inserted);
+    if (!appended) {
+        // Inserted inside the tree: the node indexes after it move. For the node of the
+        // resynchronisation in force, only frames from its own up can refer past it (those
+        // below have not changed since it was added); walking every frame would make a long
+        // input with many repairs quadratic when choice points pile up.
+        const bool resyncNode = resync_.active && node == resync_.errorNode;
+        engine_.NodesInserted(node, inserted, resyncNode ? resync_.frame : 0);
+    }
     return true;
 }
 

@@ -158,7 +158,9 @@ private:
     // node under parent (-1: the nearest node of the current frame's parents).
     void Record(const ErrorRecord& error, long errorNode = 0, long parent = -1);
     // Puts the attribute nodes of an error under its node; false when memory runs out.
-    bool InsertAttributes(TreeStore& store, long node, const ErrorRecord& error, const std::string& expecting);
+    // appended: node is the tree's last node and nothing refers past it.
+    bool InsertAttributes(TreeStore& store, long node, const ErrorRecord& error, const std::string& expecting,
+                          bool appended);
     std::string ExpectingText(long code, long instruction, long symbol) const;
     // The strings every error node refers to, added at the first error; false when
     // memory runs out.

@@ -149,9 +149,9 @@ void ParseEngine::AbortWithoutRecord()
     aborted_ = true;
 }
 
-void ParseEngine::NodesInserted(long after, long n)
+void ParseEngine::NodesInserted(long after, long n, long fromFrame)
 {
-    for (long i = 0; i < frames_.Count(); ++i) {
+    for (long i = std::max(fromFrame, 0L); i < frames_.Count(); ++i) {
         Frame& frame = frames_[i];
         for (int32_t* index : {&frame.node, &frame.treeMark, &frame.savedTree}) {
             if (*index > after) {

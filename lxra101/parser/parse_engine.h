@@ -174,8 +174,9 @@ public:
     // Cuts the tree back to count nodes, telling error handling.
     void CutTree(long count);
     // n nodes were put into the tree after node `after`: node indexes of frames and of
-    // error handling beyond it move up.
-    void NodesInserted(long after, long n);
+    // error handling beyond it move up, for the frames from fromFrame up (the caller knows
+    // the frames below refer to nothing beyond it).
+    void NodesInserted(long after, long n, long fromFrame = 0);
     TreeStore* Store() const { return store_; }
     // The nearest node on the way from frame through its parents (0: none).
     long NearestNode(long frame) const
