@@ -1,10 +1,14 @@
 // Parses arbitrary text with the statement language of the grammar library, a grammar
-// that recovers from errors (compiled from its source once). Every parse ends (a hang is
-// the fuzzer's time-out) with a tree whose nodes lie in the input; every error and
-// warning lies in the input, and there are at most as many as the input has characters,
-// plus the one of a failed parse: each recovery belongs to a statement that consumed its
-// keyword. With the errors kept in the tree and without, the same errors are posted and
-// the trees differ by the error nodes only.
+// that recovers from errors (compiled from its source once). Every parse ends with a tree
+// whose nodes lie in the input; every error and warning lies in the input, and there are
+// at most as many as the input has characters, plus the one of a failed parse: each
+// recovery belongs to a statement that consumed its keyword. With the errors kept in the
+// tree and without, the same errors are posted and the trees differ by the error nodes
+// only.
+//
+// A parse is stopped after kMaxSteps steps: recovery inside blocks left open takes steps
+// that double with each level of nesting (see the runtime's README), so a few dozen "{"
+// would otherwise run for hours. A stopped parse must still end cleanly.
 
 #include <cstdint>
 #include <fstream>
@@ -24,6 +28,7 @@ namespace {
 using lxra::fuzzing::Check;
 
 constexpr long kErrorNodeType = 25;  // the opcode of ErrorMark, the instruction of error nodes
+constexpr long kMaxSteps = 50000;
 
 LexoraAPI& Api()
 {
@@ -99,6 +104,36 @@ long CheckTree(LXParseTree* tree, long length, long& errorNodes)
     return nodes;
 }
 
+// The tree of a parse with at most kMaxSteps steps, checked, and what it posted.
+struct Run {
+    bool finished = false;
+    long nodes = 0;
+    long errorNodes = 0;
+    std::vector<Posted> posted;
+};
+
+Run ParseBounded(LXGrammar* grammar, const std::string& text, unsigned long flags)
+{
+    LexoraAPI& api = Api();
+    api.ClearErrors();
+    api.ClearWarnings();
+    const long length = static_cast<long>(text.size());
+    LXInputStream* stream = api.OpenBufferStream(text.c_str(), length);
+    Check(stream != nullptr, "a text in memory opens");
+    ParserImp* parser = ParserImp::CreateNew(&api);
+    Run run;
+    long status = parser->StartParse(grammar, nullptr, stream, flags);
+    for (long step = 0; step < kMaxSteps && status == -2; ++step) {
+        status = parser->Step();
+    }
+    run.finished = status != -2;
+    run.nodes = CheckTree(parser->EndParse(), length, run.errorNodes);
+    run.posted = AllPosted(length);
+    ParserImp::Delete(parser);
+    api.CloseStream(stream);
+    return run;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -108,18 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data), size);
     const long length = static_cast<long>(size);
 
-    long errorNodes = 0;
-    const long withErrors =
-        CheckTree(Api().Parse(grammar, nullptr, text.c_str(), length, kParseInputMustEnd | kParseErrorsIntoTree),
-                  length, errorNodes);
-    const std::vector<Posted> fromTree = AllPosted(length);
-    Check(static_cast<long>(fromTree.size()) <= length + 1, "at most one error for each character, and the failure");
-
-    long none = 0;
-    const long withoutErrors =
-        CheckTree(Api().Parse(grammar, nullptr, text.c_str(), length, kParseInputMustEnd), length, none);
-    Check(none == 0, "without flag 4 no error node stays");
-    Check(AllPosted(length) == fromTree, "the same errors with error nodes and without");
-    Check(withErrors - errorNodes == withoutErrors, "the trees differ by the error nodes only");
+    const Run withNodes = ParseBounded(grammar, text, kParseInputMustEnd | kParseErrorsIntoTree);
+    Check(static_cast<long>(withNodes.posted.size()) <= length + 1,
+          "at most one error for each character, and the failure");
+    const Run withoutNodes = ParseBounded(grammar, text, kParseInputMustEnd);
+    Check(withoutNodes.errorNodes == 0, "without flag 4 no error node stays");
+    Check(withNodes.finished == withoutNodes.finished, "error nodes take no steps of their own");
+    if (withNodes.finished) {
+        Check(withoutNodes.posted == withNodes.posted, "the same errors with error nodes and without");
+        Check(withNodes.nodes - withNodes.errorNodes == withoutNodes.nodes, "the trees differ by the error nodes only");
+    }
     return 0;
 }
