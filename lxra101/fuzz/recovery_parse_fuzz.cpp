@@ -28,7 +28,7 @@ namespace {
 using lxra::fuzzing::Check;
 
 constexpr long kErrorNodeType = 25;  // the opcode of ErrorMark, the instruction of error nodes
-constexpr long kMaxSteps = 50000;
+constexpr long kMaxSteps = 20000;
 
 LexoraAPI& Api()
 {
