@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cpu_seconds.h"
 #include "compiler/grammar_compiler.h"
 #include "grammars/json_document.h"
 #include "grammars/sample_grammars.h"
@@ -27,14 +28,7 @@
 
 namespace {
 
-// Processor time of this process: on a machine shared with other work, wall-clock time
-// would also count the time other programs had the processor.
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
+using lxra::bench::CpuSeconds;
 
 constexpr size_t kDefaultMegabytes = 10;
 constexpr int kRuns = 3;

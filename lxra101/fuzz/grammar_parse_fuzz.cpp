@@ -3,7 +3,8 @@
 // "EOL", which the parser treats apart) and the byte code; names include the predefined
 // tokens and the reserved names. Images that pass the load checks are parsed with a limit
 // on steps; a parse ends in a result or a failure, never a fault, and leaves a tree whose
-// nodes are in depth-first order and lie in the input.
+// nodes are in depth-first order and lie in the input (conditions, recovery and term
+// lists included, with errors kept in the tree for some lengths of text).
 //
 // Input: 1 byte n, n bytes of text, 8 little-endian words (the symbols' productions),
 // then the byte code.
@@ -73,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     LXInputStream* stream = api.OpenBufferStream(text.c_str(), static_cast<long>(text.size()));
     ParserImp* parser = ParserImp::CreateNew(&api);
-    const unsigned long flags = text.size() % 2 == 0 ? kParseInputMustEnd : 0;
+    // Errors kept in the tree or not, the input to end or not, by the text's length.
+    const unsigned long flags =
+        (text.size() % 2 == 0 ? kParseInputMustEnd : 0) | (text.size() % 4 >= 2 ? kParseErrorsIntoTree : 0);
     if (parser->StartParse(grammar, "a", stream, flags) == -2) {
         long status = -2;
         for (long step = 0; step < kMaxSteps && status == -2; ++step) {

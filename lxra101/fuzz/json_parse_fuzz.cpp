@@ -1,7 +1,8 @@
 // Parses arbitrary text with the JSON grammar that comes with the runtime, from memory and
-// through a file stream with a small window. Every parse gives a tree whose nodes lie in
-// the input; it either matches the whole text without errors or posts exactly one error
-// of a failed parse; both streams give the same answer.
+// through a file stream with a small window, and with its errors kept in the tree. Every
+// parse gives a tree whose nodes lie in the input; it either matches the whole text
+// without errors or posts exactly one error of a failed parse; both streams give the same
+// answer, and the tree that keeps the error has it as one error node under node 1.
 
 #include <cstdint>
 #include <cstdio>
@@ -47,7 +48,8 @@ Outcome Check(LXParseTree* tree, long length)
     Outcome outcome;
     outcome.nodes = tree->GetNumNodes();
     for (long node = 1; node <= outcome.nodes; ++node) {
-        Check(tree->GetValuePos(node) >= 0 && tree->GetValuePos(node) + tree->GetValueSize(node) <= length,
+        Check(tree->GetNodeType(node) == -1 ||  // an error's attribute holds a text of its own
+                  (tree->GetValuePos(node) >= 0 && tree->GetValuePos(node) + tree->GetValueSize(node) <= length),
               "nodes cover the input only");
     }
     Check(api.GetNumWarnings() == 0, "the grammar warns of nothing");
@@ -87,5 +89,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(fromFile.nodes == fromMemory.nodes && fromFile.code == fromMemory.code &&
               fromFile.position == fromMemory.position,
           "a file stream gives what the text in memory gives");
+
+    LXParseTree* tree = Api().Parse(grammar, nullptr, text.c_str(), length, kParseInputMustEnd | kParseErrorsIntoTree);
+    Check(tree != nullptr, "a parse gives a tree");
+    constexpr long kErrorNodeType = 25;  // ErrorMark, the instruction of error nodes
+    long errorNodes = 0;
+    for (long node = 1; node <= tree->GetNumNodes(); ++node) {
+        if (tree->GetNodeType(node) == kErrorNodeType) {
+            ++errorNodes;
+            Check(tree->GetParent(node) == 1 && tree->GetValuePos(node) == fromMemory.position,
+                  "the error of a failed parse is under node 1, where it was posted");
+        }
+    }
+    Check(errorNodes == (fromMemory.code != 0 ? 1 : 0), "one error node for the one error");
+    const Outcome kept = Check(tree, length);
+    Check(kept.code == fromMemory.code && kept.position == fromMemory.position,
+          "errors in the tree are posted as errors kept out of it");
     return 0;
 }

@@ -116,7 +116,7 @@ bool ParseEngine::Enter(long instruction, long pos, ChildRole role, long given, 
     return !aborted_;
 }
 
-long ParseEngine::SymbolOfReference(long instruction)
+long ParseEngine::SymbolOfReference(long instruction) const
 {
     long symbol = 0;
     if (!references_.Find(instruction, symbol)) {

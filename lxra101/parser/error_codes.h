@@ -10,6 +10,7 @@ constexpr long kErrorExternalNotRegistered = 1003;
 constexpr long kErrorStackExhausted = 1004;
 constexpr long kErrorParseFailed = 1005;
 constexpr long kErrorEndOfFileExpected = 1006;
+constexpr long kErrorConstraintViolation = 1007;
 constexpr long kErrorStartSymbol = 1008;
 constexpr long kErrorSymbolFunction = 1009;
 constexpr long kErrorNoDelimiter = 1010;
@@ -19,5 +20,8 @@ constexpr long kErrorMemory = 1250;
 constexpr long kErrorTreeMemory = 1257;
 constexpr long kErrorNoInput = 1601;
 constexpr long kErrorUserDefined = 1700;
+constexpr long kErrorSynchronization = 1701;
+constexpr long kErrorUnexpectedText = 1702;
+constexpr long kErrorExpectedTermNotFound = 1703;
 
 }  // namespace lxra

@@ -24,9 +24,6 @@ namespace {
 
 constexpr size_t kMaxComputedName = 511;
 
-// SymbolFunction frames whose name is a term-list name are error handling's.
-constexpr int32_t kTermListFunction = 1;
-
 }  // namespace
 
 std::string ParseEngine::InputText(long pos, long n)
@@ -161,10 +158,6 @@ long ParseEngine::ComputedLimit(long literal, bool& obtained)
 
 void ParseEngine::RunSymbolFunction(Frame& f)
 {
-    if (f.index == kTermListFunction) {
-        errors_.Execute(f);
-        return;
-    }
     if (f.phase != 0) {
         PassOn(f);
         return;
@@ -172,8 +165,7 @@ void ParseEngine::RunSymbolFunction(Frame& f)
     std::string name;
     EvaluateName(code_.Word(f.instr + 4), name);
     if (ErrorHandling::IsTermListName(name)) {
-        f.index = kTermListFunction;
-        errors_.Execute(f);
+        errors_.EnterTermList(f, name);
         return;
     }
     const long symbol = name.empty() ? 0 : context_->Resolve(startScope_, name.c_str());

@@ -3,6 +3,7 @@
 #include "parser/parse_engine.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "lxra101/grammar_context.h"
@@ -95,21 +96,26 @@ long ParseEngine::Step()
     markedCode_ = 0;
     childResult_ = status_;
     status_ = kStatusUndecided;
-    Execute(frames_[current_]);
-    if (status_ == kStatusUndecided) {
-        Abort(kErrorInternal);
-    }
-    if (aborted_) {
-        return status_;
-    }
-    if (status_ == kStatusContinue) {
-        // During a resynchronisation, a frame just entered may be refused at once.
-        if (errors_.RefusesEntered(frames_[current_])) {
-            status_ = kStatusFailure;
+    try {
+        Execute(frames_[current_]);
+        if (status_ == kStatusUndecided) {
+            Abort(kErrorInternal);
+        }
+        if (aborted_) {
+            return status_;
+        }
+        if (status_ == kStatusContinue) {
+            // During a resynchronisation, a frame just entered may be refused at once.
+            if (errors_.RefusesEntered(current_)) {
+                status_ = kStatusFailure;
+                Complete();
+            }
+        } else {
             Complete();
         }
-    } else {
-        Complete();
+    } catch (const std::bad_alloc&) {
+        Abort(kErrorMemory);
+        return status_;
     }
     if (context_->GetYieldListener() != nullptr && Yield()) {
         status_ = kStatusFailure;
@@ -134,6 +140,26 @@ void ParseEngine::Abort(long code, long symbol, long instruction)
     status_ = kStatusFailure;
     current_ = -1;
     aborted_ = true;
+}
+
+void ParseEngine::AbortWithoutRecord()
+{
+    status_ = kStatusFailure;
+    current_ = -1;
+    aborted_ = true;
+}
+
+void ParseEngine::NodesInserted(long after, long n, long fromFrame)
+{
+    for (long i = std::max(fromFrame, 0L); i < frames_.Count(); ++i) {
+        Frame& frame = frames_[i];
+        for (int32_t* index : {&frame.node, &frame.treeMark, &frame.savedTree}) {
+            if (*index > after) {
+                *index += static_cast<int32_t>(n);
+            }
+        }
+    }
+    errors_.NodesInserted(after, n);
 }
 
 void ParseEngine::CutTree(long count)
@@ -190,6 +216,7 @@ void ParseEngine::Complete()
     }
 
     last_ = completed;
+    // Inside a resynchronisation, up to its candidate, nothing is kept to come back to.
     const long candidate = errors_.ResyncCandidate();
     if (s_.on[kBacktracking] && (candidate < 0 || completed > candidate)) {
         if (status_ < 0) {
@@ -207,6 +234,9 @@ void ParseEngine::Complete()
         // Without backtracking nothing above the completed frame can be taken up again.
         current_ = f.parent;
         DiscardFrames(completed);
+    }
+    if ((f.flags & kFrameResynchronizing) != 0) {
+        errors_.ResyncCompleted();
     }
     UseCurrentSettings();
     if (hasEventListeners_) {
@@ -255,8 +285,10 @@ void ParseEngine::RemoveEmptyMatch(const Frame& f)
     // stays and has a symbol.
     const long mark = f.treeMark;
     const long count = store_->Count();
+    const long currentError = errors_.CurrentErrorNode();
     std::vector<NodeEntry> kept;
     std::vector<long> keptParents;
+    std::vector<long> keptFrom;  // where each kept node was
     for (long node = mark; node < count; ++node) {
         const NodeEntry& entry = store_->Node(node);
         if (reserved_.error == 0 || entry.kind != reserved_.error) {
@@ -274,11 +306,13 @@ void ParseEngine::RemoveEmptyMatch(const Frame& f)
         }
         kept.push_back(entry);
         keptParents.push_back(parent);
+        keptFrom.push_back(node);
         for (long child = node + 1;
              child < count && store_->Node(child).parent == node && store_->Node(child).kind == kAttributeNode;
              ++child) {
             kept.push_back(store_->Node(child));
             keptParents.push_back(-1);  // under the error node before it
+            keptFrom.push_back(child);
         }
     }
     CutTree(mark);
@@ -287,6 +321,9 @@ void ParseEngine::RemoveEmptyMatch(const Frame& f)
         const NodeEntry& entry = kept[i];
         if (keptParents[i] >= 0) {
             errorNode = store_->AddNode(keptParents[i], entry.kind, entry.symbol, entry.position, entry.length);
+            if (currentError != 0 && keptFrom[i] == currentError) {
+                errors_.ErrorNodeMoved(errorNode);
+            }
         } else if (errorNode != 0) {
             store_->AddAttributeNode(errorNode, entry.symbol, entry.position);
         }

@@ -166,10 +166,17 @@ public:
     // Ends the parse at once: the fatal condition is recorded, the stack stays as it is.
     // instruction: the one that met the condition, when it tells more than the furthest failure.
     void Abort(long code, long symbol = 0, long instruction = 0);
+    // Ends the parse at once without recording anything: the end of the parse records
+    // where it stopped.
+    void AbortWithoutRecord();
     // Marks the failure of this step with a code (1010 missing delimiter, 1011 no ending quote).
     void MarkFailureCode(long code) { markedCode_ = code; }
     // Cuts the tree back to count nodes, telling error handling.
     void CutTree(long count);
+    // n nodes were put into the tree after node `after`: node indexes of frames and of
+    // error handling beyond it move up, for the frames from fromFrame up (the caller knows
+    // the frames below refer to nothing beyond it).
+    void NodesInserted(long after, long n, long fromFrame = 0);
     TreeStore* Store() const { return store_; }
     // The nearest node on the way from frame through its parents (0: none).
     long NearestNode(long frame) const
@@ -275,7 +282,7 @@ private:
     long ComputedLimit(long literal, bool& obtained);
     // The node a tree path finds from the current context (also in node); 0 when none.
     long PathText(std::string_view path, long& node);
-    long SymbolOfReference(long instruction);
+    long SymbolOfReference(long instruction) const;
 
     LexoraAPI* api_;
     ParserCallback callback_;

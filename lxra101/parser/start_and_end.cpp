@@ -3,6 +3,7 @@
 // recorded posted, the tree linked and handed over).
 
 #include <climits>
+#include <new>
 
 #include "context/context_internal.h"
 #include "lxra101/grammar_context.h"
@@ -39,6 +40,7 @@ long ParseEngine::Start(LXGrammar* grammar, const char* startSymbol, LXInputStre
     }
     started_ = true;
     flags_ = flags;
+    errors_.Reset();
     grammar_ = dynamic_cast<GrammarImp*>(grammar);
     if (grammar_ == nullptr) {
         return refuse(kErrorInternal);
@@ -114,7 +116,11 @@ ParseTreeImp* ParseEngine::End()
     if (tree_ == nullptr) {
         return nullptr;
     }
-    errors_.BeforeEnd();
+    try {
+        errors_.PostRecorded();
+    } catch (const std::bad_alloc&) {
+        // What could not be posted for want of memory is lost with the parse.
+    }
     frames_.Release();
     input_.Close();
     if (restoredCodeLength_ > 0) {
@@ -122,7 +128,6 @@ ParseTreeImp* ParseEngine::End()
         SetByteCodeLength(*context_, restoredCodeLength_);
     }
     store_->LinkSiblings();
-    errors_.PostRecorded();
     ParseTreeImp* tree = tree_;
     tree_ = nullptr;
     store_ = nullptr;

@@ -81,12 +81,24 @@ void ParseEngine::RunConjunction(Frame& f)
         f.phase = kSequenceNextItem;
     } else if (childResult_ < 0 && LastChild().role == ChildRole::kSpaceAfterItem) {
         // The space symbol found no spaces: the next item follows at once.
-    } else if (childResult_ < 0) {
-        if (!errors_.RecoverSequenceItem(f, LastChild())) {
-            Fail();
-        }
-        return;
     } else {
+        if (childResult_ < 0) {
+            // The failed item may be an earlier one taken up again by backtracking: the
+            // sequence stands where it stood before that item.
+            const Frame& item = LastChild();
+            f.index = item.given;
+            f.len = item.pos - f.pos;
+            f.savedLen = item.givenLen;
+            f.savedIndex = item.givenAux;
+            const ErrorHandling::Recovery recovery = errors_.RecoverSequenceItem(f, item);
+            if (recovery != ErrorHandling::Recovery::kMatchedEmpty) {
+                if (recovery == ErrorHandling::Recovery::kFails) {
+                    Fail();
+                }
+                return;
+            }
+            childResult_ = 0;  // the missing item was reported: it counts as matched, empty
+        }
         // Rebuilt from the child, which may be an earlier item taken up again by backtracking.
         const long r = childResult_;
         f.index = LastChild().given;
@@ -95,14 +107,14 @@ void ParseEngine::RunConjunction(Frame& f)
             f.phase = kSequenceNextItem;
         } else {
             f.phase = kSequenceAfterItem;
-            if (r > 0 || (reserved_.error != 0 && store_->Count() > 1 &&
-                          store_->Node(store_->Count() - 1).kind == reserved_.error)) {
+            // An error node the child left stays, like what a consuming item matched.
+            if (r > 0 || errors_.TreeEndsWithError()) {
                 f.savedLen = f.len;
                 f.savedTree = static_cast<int32_t>(store_->Count());
                 f.savedIndex = f.index;
             } else {
                 f.savedLen = LastChild().givenLen;
-                f.savedIndex = std::min(f.savedIndex, f.index);
+                f.savedIndex = std::min(LastChild().givenAux, f.index);
             }
         }
         f.len += static_cast<int32_t>(r);
@@ -125,7 +137,7 @@ void ParseEngine::RunConjunction(Frame& f)
         }
         // Spaces are skipped between items, never before the first.
         Enter(code_.Word(f.instr + 8 + 4 * f.index), static_cast<long>(f.pos) + f.len, ChildRole::kItem, f.index,
-              f.savedLen);
+              f.savedLen, f.savedIndex);
         return;
     }
     // Trailing spaces are not part of the sequence, nor are the nodes they made.
@@ -170,6 +182,15 @@ void ParseEngine::RunRepeat(Frame& f)
     } else if (childResult_ < 0) {
         // When the space symbol found no spaces the repeat goes on where it stood.
         finish = LastChild().role != ChildRole::kSpaceAfterItem && LastChild().role != ChildRole::kSpaceAfterSeparator;
+        if (finish) {
+            // The failed item or separator may be an earlier one taken up again by
+            // backtracking: the repeat ends with what it had before it.
+            const Frame& child = LastChild();
+            f.index = child.given;
+            f.savedLen = child.givenLen;
+            f.savedIndex = child.givenAux;
+            f.savedTree = std::min(f.savedTree, child.treeMark);
+        }
     } else {
         // Rebuilt from the child, which may be an earlier item taken up again by backtracking.
         const long r = childResult_;

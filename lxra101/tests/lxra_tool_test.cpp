@@ -133,18 +133,77 @@ TEST(LxraParse, ReadsStandardInputFromTheStartSymbolGivenAndCountsSteps)
 TEST(LxraParse, ReportsWhereTheInputStopsMatching)
 {
     kit::testing::ScratchFolder dir;
-    const std::string path = dir.Write("bad.json", "{\"a\": [1,\n  2,]}");
+    const std::string path = dir.Write("bad.json", "{\"a\": [1,\n\t2,]}");
     const kit::testing::ProgramRun run = Lxra({"parse", Grammar("json-built.gmr"), path});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.errors,
-              "lxra: " + path + ": error 1005 \"Parse failed\" at line 2, column 5 (position 14), expecting value\n");
+    EXPECT_EQ(run.errors, path +
+                              ":2:4: error 1005: Parse failed (expecting value)\n"
+                              "\t2,]}\n"
+                              "\t  ^\n");
 
     const kit::testing::ProgramRun partial =
         Lxra({"parse", "--partial", Grammar("json-built.gmr"), dir.Write("more.json", "[1] [2]")});
     EXPECT_EQ(partial.exitCode, 0) << "the input may go on";
     const kit::testing::ProgramRun whole = Lxra({"parse", Grammar("json-built.gmr"), dir.Path("more.json")});
     EXPECT_EQ(whole.exitCode, 1);
-    EXPECT_NE(whole.errors.find("error 1006 \"End-of-file expected\" at line 1, column 5"), std::string::npos);
+    EXPECT_NE(whole.errors.find(":1:5: error 1006: End-of-file expected"), std::string::npos) << whole.errors;
+}
+
+TEST(LxraParse, ShowsEachMistakeOfARecoveringGrammarAndTheTreeOfTheRest)
+{
+    const std::string broken = LibraryFile("samples/broken.stm");
+    const kit::testing::ProgramRun run = Lxra({"parse", Grammar("statements.GMR"), broken});
+    EXPECT_EQ(run.exitCode, 1) << "the input does not follow the grammar";
+    EXPECT_EQ(run.errors, broken +
+                              ":2:9: warning 1703: Expected term not found (expecting expression)\n"
+                              "let b = ;\n"
+                              "        ^\n" +
+                              broken +
+                              ":3:7: warning 1701: Synchronization parse error (expecting expression)\n"
+                              "print a + * 2;\n"
+                              "      ^~~~~~~\n" +
+                              broken +
+                              ":5:16: warning 1701: Synchronization parse error (expecting identifier)\n"
+                              "{ print c; let = 4; }\n"
+                              "               ^~~\n");
+    // Every statement is in the tree, the repaired ones with what they kept.
+    EXPECT_NE(run.output.find("      statement @11,9\n"
+                              "        declaration @11,9\n"
+                              "          \"let\" @11,3 = let\n"
+                              "          identifier @15,1 = b\n"
+                              "          \"=\" @17,1 = =\n"
+                              "          \";\" @19,1 = ;\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("quotedstring @79,6 = \"done\""), std::string::npos) << "the last statement";
+    EXPECT_EQ(run.output.find("Error"), std::string::npos) << "errors stay out of the tree";
+
+    // The grammar's source gives the same; with --error-nodes the errors are in the tree.
+    const kit::testing::ProgramRun fromSource = Lxra({"parse", "--error-nodes", LibraryFile("statements.lxg"), broken});
+    EXPECT_EQ(fromSource.exitCode, 1);
+    EXPECT_EQ(fromSource.errors, run.errors);
+    EXPECT_NE(fromSource.output.find("          Error @19,1\n"
+                                     "            ErrorType = Expected term not found\n"),
+              std::string::npos)
+        << fromSource.output;
+
+    // The sample without mistakes parses cleanly; a warning of a grammar's condition is shown
+    // and does not make the input wrong.
+    const kit::testing::ProgramRun good =
+        Lxra({"parse", Grammar("statements.GMR"), LibraryFile("samples/program.stm")});
+    EXPECT_EQ(good.exitCode, 0) << good.errors;
+    EXPECT_EQ(good.errors, "");
+    kit::testing::ScratchFolder dir;
+    const std::string source = dir.Write("warn.lxg",
+                                         "grammar w {\n"
+                                         "    start s;\n"
+                                         "    s = \"a\" @error(\"no b here\") \"b\"?;\n"
+                                         "}\n");
+    const kit::testing::ProgramRun warned = Lxra({"parse", source, dir.Write("in.txt", "a b")});
+    EXPECT_EQ(warned.exitCode, 0) << warned.errors;
+    EXPECT_NE(warned.errors.find("in.txt:1:3: warning 1700: User defined parse error: no b here\na b\n  ^\n"),
+              std::string::npos)
+        << warned.errors;
 }
 
 TEST(LxraParse, TakesAGrammarSourceCompiledInMemory)
@@ -205,7 +264,9 @@ TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
         {{"parse", badSource, input}, 1, badSource + ":3:9: error: undefined symbol 't'\n"},
         {{"parse", badSource, input}, 1, "lxra: cannot load the grammar '" + badSource + "': 1 error\n"},
         {{"parse", dir.Path("missing.lxg"), input}, 1, "cannot read '" + dir.Path("missing.lxg") + "'"},
-        {{"parse", "--start", "nowhere", Grammar("json-built.gmr"), input}, 1, "error 1008"},
+        {{"parse", "--start", "nowhere", Grammar("json-built.gmr"), input},
+         1,
+         "in.txt: error 1008: Could not resolve start symbol\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.back());

@@ -126,7 +126,6 @@ void BuildInstructionCases(lxra::GrammarBuilder& b)
     b.AddSymbol(g, "unresolved", b.SymbolRef("nowhere"));
     b.AddSymbol(g, "declared", 0);
     b.AddSymbol(g, "usesDeclared", b.SymbolRef("declared"));
-    b.AddSymbol(g, "condition", b.Constraint(b.Compare("#value", "", 1)));
     b.AddSymbol(g, "wrapped", b.SymbolRef("inner"));
     b.AddSymbol(g, "inner", b.SymbolRef("innermost"));
     b.AddSymbol(g, "innermost", b.Literal("x"));
@@ -201,7 +200,6 @@ TEST(Parser, InstructionsMatchAsTheirOperandsSay)
         {"unknownVariable", "x", 0, "", {1001}},
         {"unresolved", "x", 0, "", {1002}},
         {"usesDeclared", "x", 0, "", {1002}},
-        {"condition", "x", 0, "", {1001}},
         {"nothing", "x", 0, "(no tree)", {1008}},
     };
     LoadedGrammar g(BuildInstructionCases);

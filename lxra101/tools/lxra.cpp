@@ -36,8 +36,8 @@ kit::cli::Program LxraProgram()
         .commandOptional = true,
         .exitCodes = {{0, "done: the text shown, the parse without errors, the grammar written"},
                       {1,
-                       "a file could not be read or written, the grammar has errors, or the parse reported "
-                       "errors"}},
+                       "a file could not be read or written, the grammar has errors, or the input did not "
+                       "follow the grammar (the parse failed or recovered from errors)"}},
     };
 }
 

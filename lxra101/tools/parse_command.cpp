@@ -14,6 +14,7 @@
 #include "base/platform/files.h"
 #include "lxra101.h"
 #include "tools/grammar_commands.h"
+#include "tools/parse_report.h"
 #include "tools/tree_printer.h"
 
 namespace lxra::tool {
@@ -30,6 +31,7 @@ struct Options {
     bool json = false;
     bool steps = false;
     bool partial = false;
+    bool errorNodes = false;
 };
 
 // Positions in frames and trees are 32-bit: a longer input cannot be parsed.
@@ -53,35 +55,6 @@ std::optional<std::string> ReadInput(const char* path, std::string& problem)
         return std::nullopt;
     }
     return std::move(read.bytes);
-}
-
-std::string Describe(LXError& error)
-{
-    char description[128];
-    return error.GetDescription(description, sizeof description);
-}
-
-void PrintError(const kit::cli::CommandLine& program, LXError& error, const char* kind, const char* inputName,
-                LXInputStream* stream)
-{
-    std::string where;
-    const long pos = error.GetIntDetail("StartPos");
-    if (stream != nullptr && pos >= 0 && pos <= stream->GetLength()) {
-        // The line holding pos: one more than the line feeds before it.
-        const long line = pos > 0 ? stream->GetLineNumber(pos - 1) : 1;
-        const long column = pos - stream->GetLinePos(line) + 1;
-        where = " at line " + std::to_string(line) + ", column " + std::to_string(column) + " (position " +
-                std::to_string(pos) + ")";
-    }
-    std::string message = std::string(inputName) + ": " + kind + " " + std::to_string(error.GetCode()) + " \"" +
-                          Describe(error) + "\"" + where;
-    if (const char* expecting = error.GetStrDetail("Expecting")) {
-        message += std::string(", expecting ") + expecting;
-    }
-    if (const char* description = error.GetStrDetail("Description")) {
-        message += std::string(": ") + description;
-    }
-    program.Warning(message);
 }
 
 // Shows how far a long parse has come, when standard error is a terminal.
@@ -117,13 +90,18 @@ kit::cli::Command ParseCommand()
             "Parses INPUT with a grammar and prints the parse tree.\n"
             "One node per line, indented by depth, with its label, its position and length in the\n"
             "input (@POS,LEN) and, for leaves, the text it covers. Errors and warnings of the parse\n"
-            "go to standard error with their line and column.",
+            "go to standard error as FILE:LINE:COLUMN: error|warning CODE: message (expecting ...),\n"
+            "with the input line and a caret under the column. A grammar that recovers from errors\n"
+            "reports each and still gives the tree of the rest.\n"
+            "Exit codes: 0 the input follows the grammar (warnings of its conditions aside); 1 the\n"
+            "parse failed or recovered from errors, or a file could not be read; 2 a usage mistake.",
         .arguments = {{"GRAMMAR", "a grammar image (.GMR or .GOB), or a grammar source (.lxg) compiled in memory"},
                       {"INPUT", "the text to parse; standard input when absent or \"-\"", kit::cli::Arity::Optional}},
         .options = {{"--json", {}, "print the tree as JSON: label, position, length, value of leaves, children"},
                     {"--start", "SYMBOL", "the start symbol, a dotted name (default: the grammar's)"},
                     {"--steps", {}, "print the number of steps the parse took, on standard error"},
-                    {"--partial", {}, "the input may go on after what the start symbol matches"}},
+                    {"--partial", {}, "the input may go on after what the start symbol matches"},
+                    {"--error-nodes", {}, "keep the errors in the tree as <ERROR> nodes with their attributes"}},
     };
 }
 
@@ -141,6 +119,7 @@ int RunParseCommand(kit::cli::CommandLine& line)
     options.json = line.Has("--json");
     options.steps = line.Has("--steps");
     options.partial = line.Has("--partial");
+    options.errorNodes = line.Has("--error-nodes");
 
     const char* inputName =
         options.input != nullptr && std::strcmp(options.input, "-") != 0 ? options.input : "standard input";
@@ -176,7 +155,8 @@ int RunParseCommand(kit::cli::CommandLine& line)
         void operator()(ParserImp* p) const { ParserImp::Delete(p); }
     };
     std::unique_ptr<ParserImp, ParserDeleter> parser(ParserImp::CreateNew(&api));
-    const unsigned long flags = (options.partial ? 0 : kParseInputMustEnd) | kParseErrorsIntoTree;
+    const unsigned long flags =
+        (options.partial ? 0 : kParseInputMustEnd) | (options.errorNodes ? kParseErrorsIntoTree : 0);
     long steps = 0;
     if (parser != nullptr && parser->StartParse(grammar, options.start, stream, flags) == -2) {
         do {
@@ -193,21 +173,13 @@ int RunParseCommand(kit::cli::CommandLine& line)
     if (tree != nullptr) {
         options.json ? PrintTreeJson(*tree, stdout) : PrintTreeText(*tree, stdout);
     }
-    // Errors are kept newest first; they are shown in the order they were posted.
-    std::vector<LXError*> errors;
-    for (LXError* error = api.GetLastError(); error != nullptr; error = api.GetPrevError(error)) {
-        errors.insert(errors.begin(), error);
-    }
-    for (LXError* error : errors) {
-        PrintError(line, *error, "error", inputName, stream);
-    }
-    for (LXError* warning = api.GetFirstWarning(); warning != nullptr; warning = api.GetNextWarning(warning)) {
-        PrintError(line, *warning, "warning", inputName, stream);
-    }
+    std::fflush(stdout);
+    const std::vector<ParseMessage> messages = CollectParseMessages(api);
+    std::fputs(FormatParseMessages(messages, inputName, text).c_str(), stderr);
     if (options.steps) {
         line.Warning(std::to_string(steps) + " steps");
     }
-    return errors.empty() ? kExitParsed : kExitFailed;
+    return InputHasSyntaxErrors(messages) ? kExitFailed : kExitParsed;
 }
 
 }  // namespace lxra::tool

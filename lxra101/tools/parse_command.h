@@ -11,8 +11,8 @@ namespace lxra::tool {
 kit::cli::Command ParseCommand();
 
 // Runs the command on a line scanned with ParseCommand(). Returns the program's exit code:
-// 0 parsed without errors, 1 the parse reported errors or a file could not be read, 2 a
-// usage mistake.
+// 0 the input follows the grammar, 1 the parse failed or recovered from errors or a file
+// could not be read, 2 a usage mistake.
 int RunParseCommand(kit::cli::CommandLine& line);
 
 }  // namespace lxra::tool

@@ -34,7 +34,7 @@ long Decimal(const std::string* text, long absent)
     return text != nullptr ? std::strtol(text->c_str(), nullptr, 10) : absent;
 }
 
-void PostOne(const TreeStore& tree, long node, LXErrorManager& errors)
+void PostOne(const TreeStore& tree, long node, LXErrorManager& errors, bool withNodeId)
 {
     const long code = Decimal(Attribute(tree, node, "ErrorCode"), kUserDefinedError);
     const long severity = Decimal(Attribute(tree, node, "Severity"), 0);
@@ -51,7 +51,7 @@ void PostOne(const TreeStore& tree, long node, LXErrorManager& errors)
                                           {"NodeID", false},       {"StepNumber", false}};
     for (const Detail& detail : kDetails) {
         const std::string* value = Attribute(tree, node, detail.name);
-        if (value == nullptr) {
+        if (value == nullptr || (!withNodeId && std::string_view(detail.name) == "NodeID")) {
             continue;
         }
         if (detail.text) {
@@ -72,7 +72,16 @@ void PostTreeErrors(const TreeStore& tree, const GrammarContext& grammar, LXErro
     for (long node = 1; node < tree.Count(); ++node) {
         const long kind = tree.Node(node).kind;
         if (kind >= 0 && grammar.GetSymbolType(kind) == static_cast<long>(Op::ErrorMark)) {
-            PostOne(tree, node, errors);
+            PostOne(tree, node, errors, true);
+        }
+    }
+}
+
+void PostErrorNodes(const TreeStore& tree, long errorKind, LXErrorManager& errors, bool withNodeIds)
+{
+    for (long node = 1; node < tree.Count(); ++node) {
+        if (tree.Node(node).kind == errorKind) {
+            PostOne(tree, node, errors, withNodeIds);
         }
     }
 }

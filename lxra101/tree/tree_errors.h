@@ -16,4 +16,9 @@ namespace lxra {
 // children of those names that it has. Nothing for a tree of fewer than two nodes.
 void PostTreeErrors(const TreeStore& tree, const GrammarContext& grammar, LXErrorManager& errors);
 
+// The same for the parser at the end of a parse: the error nodes are the nodes of the
+// kind it recorded errors with (whatever instruction the grammar's "<ERROR>" is), and
+// NodeID is copied only when the nodes stay in the tree (withNodeIds).
+void PostErrorNodes(const TreeStore& tree, long errorKind, LXErrorManager& errors, bool withNodeIds);
+
 }  // namespace lxra

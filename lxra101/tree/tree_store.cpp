@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "lxra101/grammar_context.h"
 #include "lxra101/lx_error.h"
@@ -85,6 +86,19 @@ void NodeArray::Erase(long i)
 {
     std::memmove(data_ + i, data_ + i + 1, static_cast<size_t>(size_ - i - 1) * sizeof(NodeEntry));
     --size_;
+}
+
+bool NodeArray::OpenGap(long i, long n)
+{
+    if (n <= 0) {
+        return n == 0;
+    }
+    if (n > kMaxNodes - size_ || !Reserve(size_ + n)) {
+        return false;
+    }
+    std::memmove(data_ + i + n, data_ + i, static_cast<size_t>(size_ - i) * sizeof(NodeEntry));
+    size_ += n;
+    return true;
 }
 
 TreeStore::~TreeStore()
@@ -181,6 +195,91 @@ void TreeStore::RemoveNode(long node)
     }
     if (marker_ > node) {
         --marker_;
+    }
+}
+
+long TreeStore::InsertAttributes(long node, std::span<const std::pair<long, long>> attributes)
+{
+    if (Linked() || !IsNode(node)) {
+        return 0;
+    }
+    for (const auto& [name, value] : attributes) {
+        if (String(name) == nullptr || String(value) == nullptr) {
+            return 0;
+        }
+    }
+    const long n = static_cast<long>(attributes.size());
+    const long at = node + 1;
+    NodeArray& nodes = contents_.nodes;
+    if (!nodes.OpenGap(at, n)) {
+        PostOutOfMemory();
+        return 0;
+    }
+    for (long j = at + n; j < Count(); ++j) {
+        if (nodes[j].parent >= at) {
+            nodes[j].parent += static_cast<int32_t>(n);
+        }
+    }
+    for (long k = 0; k < n; ++k) {
+        const auto& [name, value] = attributes[static_cast<size_t>(k)];
+        nodes[at + k] = NodeEntry{
+            static_cast<int32_t>(node), kAttributeNode, static_cast<int32_t>(name), static_cast<int32_t>(value), 0, 0};
+    }
+    if (marker_ >= at) {
+        marker_ += n;
+    }
+    return n;
+}
+
+long TreeStore::RemoveSubtreesOfKind(long kind)
+{
+    if (Linked()) {
+        return 0;
+    }
+    NodeArray& nodes = contents_.nodes;
+    // newIndex[j]: where node j goes, -1 when it is taken out. Parents come before their
+    // children, so one pass decides every node.
+    std::vector<int32_t> newIndex;
+    try {
+        newIndex.assign(static_cast<size_t>(Count()), 0);
+    } catch (const std::bad_alloc&) {
+        PostOutOfMemory();
+        return 0;
+    }
+    long kept = 1;
+    long markerTo = 0;
+    for (long j = 1; j < Count(); ++j) {
+        const int32_t parent = nodes[j].parent;
+        const bool removed = nodes[j].kind == kind || newIndex[static_cast<size_t>(parent)] < 0;
+        if (removed) {
+            newIndex[static_cast<size_t>(j)] = -1;
+        } else {
+            newIndex[static_cast<size_t>(j)] = static_cast<int32_t>(kept);
+            NodeEntry entry = nodes[j];
+            entry.parent = newIndex[static_cast<size_t>(parent)];
+            nodes[kept++] = entry;
+        }
+        if (j <= marker_ && !removed) {
+            markerTo = newIndex[static_cast<size_t>(j)];
+        }
+    }
+    const long removedCount = Count() - kept;
+    nodes.Truncate(kept);
+    marker_ = markerTo;
+    return removedCount;
+}
+
+void TreeStore::SetAttributeValue(long node, long valueString)
+{
+    if (!Linked() && IsNode(node) && Node(node).kind == kAttributeNode && String(valueString) != nullptr) {
+        contents_.nodes[node].position = static_cast<int32_t>(valueString);
+    }
+}
+
+void TreeStore::DropStringsFrom(long id)
+{
+    if (id >= 1 && id < StringCount()) {
+        contents_.strings.resize(static_cast<size_t>(id));
     }
 }
 

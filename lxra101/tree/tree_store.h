@@ -21,8 +21,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lxra101/lx_parse_tree.h"
 
@@ -65,6 +67,10 @@ public:
     void Truncate(long n) { size_ = n; }
     // Takes record i out; the records after it move down one place.
     void Erase(long i);
+    // Makes room for n records at i (i <= Size()): the records from i on move up n places
+    // and the n records at i are left as they were. False when there is no room and none
+    // can be made; nothing changes then.
+    bool OpenGap(long i, long n);
     // Gives back the room beyond the records (kept when memory cannot be had).
     void ShrinkToFit();
 
@@ -133,6 +139,19 @@ public:
     // Takes one node out (collapsing it into its child): its children go to its parent,
     // later nodes move down one index. Nothing once linked.
     void RemoveNode(long node);
+    // Puts attribute nodes (name and value string ids) under node, right after it, before
+    // the nodes that follow it (its children come after them). Later nodes move up; the
+    // marker moves with them. The number put in, 0 when refused (the tree is linked, node
+    // is not a node, a string id is not a string) or memory runs out (1257 posted).
+    long InsertAttributes(long node, std::span<const std::pair<long, long>> attributes);
+    // Takes out every node of the kind with its subtree, in one pass: later nodes move
+    // down, the marker stays on the node it was on or the nearest one before it. The number
+    // of nodes taken out; nothing once linked.
+    long RemoveSubtreesOfKind(long kind);
+    // Replaces the value of an attribute node by another string; nothing for other nodes.
+    void SetAttributeValue(long node, long valueString);
+    // Takes out the strings from id on (string 0 stays): no node may refer to them.
+    void DropStringsFrom(long id);
     // Sets every node's next sibling, once. A linked tree no longer grows: its node array
     // is cut to the nodes it holds.
     void LinkSiblings();
