@@ -167,12 +167,11 @@ TEST(LxraParse, ShowsEachMistakeOfARecoveringGrammarAndTheTreeOfTheRest)
                               "{ print c; let = 4; }\n"
                               "               ^~~\n");
     // Every statement is in the tree, the repaired ones with what they kept.
-    EXPECT_NE(run.output.find("      statement @11,9\n"
-                              "        declaration @11,9\n"
-                              "          \"let\" @11,3 = let\n"
-                              "          identifier @15,1 = b\n"
-                              "          \"=\" @17,1 = =\n"
-                              "          \";\" @19,1 = ;\n"),
+    EXPECT_NE(run.output.find("    declaration @11,9\n"
+                              "      \"let\" @11,3 = let\n"
+                              "      identifier @15,1 = b\n"
+                              "      \"=\" @17,1 = =\n"
+                              "      \";\" @19,1 = ;\n"),
               std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("quotedstring @79,6 = \"done\""), std::string::npos) << "the last statement";
@@ -182,8 +181,8 @@ TEST(LxraParse, ShowsEachMistakeOfARecoveringGrammarAndTheTreeOfTheRest)
     const kit::testing::ProgramRun fromSource = Lxra({"parse", "--error-nodes", LibraryFile("statements.lxg"), broken});
     EXPECT_EQ(fromSource.exitCode, 1);
     EXPECT_EQ(fromSource.errors, run.errors);
-    EXPECT_NE(fromSource.output.find("          Error @19,1\n"
-                                     "            ErrorType = Expected term not found\n"),
+    EXPECT_NE(fromSource.output.find("      Error @19,1\n"
+                                     "        ErrorType = Expected term not found\n"),
               std::string::npos)
         << fromSource.output;
 

@@ -1,10 +1,11 @@
 // Parses arbitrary text with the library's grammars, compiled from their sources when the
 // run starts. The first byte chooses the grammar (JSON, arithmetic, CSV, INI, the
-// notation, the statement language); the rest is the text. Every parse gives a tree whose
-// nodes lie in the input; it either matches the whole text without errors or posts errors
-// of a failed parse within the input: exactly one, except for the statement language,
-// which recovers from errors and may report several. A text json.lxg takes is JSON, so
-// the builder's JSON grammar takes it too, with the same tree node for node.
+// notation); the rest is the text. Every parse gives a tree whose nodes lie in the input;
+// it either matches the whole text without errors or posts exactly one error of a failed
+// parse within the input. A text json.lxg takes is JSON, so the builder's JSON grammar
+// takes it too, with the same tree node for node. The statement language, which recovers
+// from errors, has a target of its own with a limit on steps (lxra101_recovery_parse_fuzz):
+// blocks left open make its repairs take steps that double with each level.
 
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +31,7 @@ LexoraAPI& Api()
 }
 
 // New grammars go at the end, so that the seeds keep their grammar.
-const char* const kGrammars[] = {"json", "arithmetic", "csv", "ini", "notation", "statements"};
-constexpr size_t kRecoveringGrammar = 5;
+const char* const kGrammars[] = {"json", "arithmetic", "csv", "ini", "notation"};
 constexpr size_t kGrammarCount = sizeof kGrammars / sizeof kGrammars[0];
 
 LXGrammar* Load(const std::vector<char>& image)
@@ -94,7 +94,7 @@ LXGrammar* BuiltJsonGrammar()
 }
 
 // Checks the parse's tree and errors; true when the parse matched the whole input.
-bool CheckParse(LXParseTree* tree, long length, bool recovers)
+bool CheckParse(LXParseTree* tree, long length)
 {
     LexoraAPI& api = Api();
     Check(tree != nullptr, "a parse gives a tree");
@@ -107,7 +107,7 @@ bool CheckParse(LXParseTree* tree, long length, bool recovers)
         Check(tree->GetValueSize(1) == length, "a parse without errors matched the whole input");
         return true;
     }
-    Check(recovers || api.GetNumErrors() == 1, "a failed parse posts one error");
+    Check(api.GetNumErrors() == 1, "a failed parse posts one error");
     for (LXError* error = api.GetLastError(); error != nullptr; error = api.GetPrevError(error)) {
         const long code = error->GetCode();
         const long position = error->GetIntDetail("StartPos");
@@ -145,10 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const long length = static_cast<long>(text.size());
     LXParseTree* tree = Api().Parse(LibraryGrammar(index), nullptr, text.c_str(), length, kParseInputMustEnd);
-    const bool matched = CheckParse(tree, length, index == kRecoveringGrammar);
+    const bool matched = CheckParse(tree, length);
     if (matched && std::string(kGrammars[index]) == "json") {
         LXParseTree* reference = Api().Parse(BuiltJsonGrammar(), nullptr, text.c_str(), length, kParseInputMustEnd);
-        Check(CheckParse(reference, length, false), "what json.lxg takes, the builder's JSON grammar takes");
+        Check(CheckParse(reference, length), "what json.lxg takes, the builder's JSON grammar takes");
         Check(SameTrees(*tree, *reference), "both JSON grammars give the same tree");
         Api().DeleteParseTree(reference);
     }
