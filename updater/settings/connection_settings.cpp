@@ -85,9 +85,10 @@ void Atualizar_Parametros_Registro(db::Connection& connection, const std::string
             }
         }
         if (server.empty() || database.empty()) {
-            throw UpdaterError(std::string(kSettingsNotFoundMarker) +
-                               ". Valores \"Servidor\" e \"Banco de Dados\" não encontrados para a conexão \"" +
-                               name + "\".");
+            throw SettingsNotFoundError(
+                "Erro em Atualizar_Parametros_Registro(). Valores \"Servidor\" e \"Banco de Dados\" não encontrados "
+                "para a conexão \"" +
+                name + "\".");
         }
     }
 

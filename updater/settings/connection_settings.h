@@ -4,13 +4,17 @@
 
 #include <string>
 
+#include "common/updater_error.h"
 #include "platform/database/database.h"
 
 namespace torvik {
 
-// The text of the error raised when a connection's settings are found nowhere; the
-// start-up looks for this text to decide whether to import the registry file.
-inline constexpr const char* kSettingsNotFoundMarker = "Erro em Atualizar_Parametros_Registro()";
+// Raised when a connection's settings are found nowhere. The start-up tells it from other
+// errors by its type: on the first try it imports the registry file and tries again.
+class SettingsNotFoundError : public UpdaterError {
+public:
+    using UpdaterError::UpdaterError;
+};
 
 // The connection string of the system, byte for byte.
 std::string ConnectionString(const std::string& password, const std::string& userId, const std::string& database,
@@ -22,7 +26,8 @@ std::string ConnectionString(const std::string& password, const std::string& use
 // default" key with "_Binarios" appended to the database, or for another name the
 // local-machine key; values found in the registry elsewhere are written back to the
 // current-user key. Then closes the connection and gives it the connection string with
-// the deciphered credentials. Throws UpdaterError when the settings are found nowhere.
+// the deciphered credentials. Throws SettingsNotFoundError when the settings are found
+// nowhere.
 void Atualizar_Parametros_Registro(db::Connection& connection, const std::string& name, std::string& server,
                                    std::string& database, const std::string& appName,
                                    const std::string& encipheredUserId, const std::string& encipheredPassword,

@@ -120,10 +120,7 @@ bool TdtmGlobal::ConnectMain()
     try {
         Atualizar_Parametros_Registro(con, "Default", server, database, state.AppName, deployment.encipheredUserId,
                                       deployment.encipheredPassword, state.IniPath);
-    } catch (const std::exception& error) {
-        if (std::string(error.what()).find(kSettingsNotFoundMarker) == std::string::npos) {
-            throw;
-        }
+    } catch (const SettingsNotFoundError&) {
     }
     if (server.empty() || database.empty()) {
         Registra_Aplicacao(platform::WindowsFolder());

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "platform/database/database.h"
+#include "run/application_control.h"
+#include "run/global_state.h"
+#include "run/user_interaction.h"
 #include "settings/ini_file.h"
 #include "settings/registry/registry.h"
 #include "settings/system_parameters.h"
-#include "startup/application_control.h"
 #include "startup/command_line_reader.h"
-#include "startup/global_state.h"
 #include "startup/program_arguments.h"
 #include "transfer/dtm_kbd_binarios.h"
-#include "ui/user_interaction.h"
 
 namespace torvik {
 
@@ -62,7 +62,7 @@ public:
     // Components and run-time fields, owned by the module.
     db::Connection con;  // the main connection ("Default")
     std::unique_ptr<TRegistry> registry;
-    std::unique_ptr<IniFile> iniReader;  // the INI file at IniPath when it existed at start-up
+    std::unique_ptr<IniFile> iniReader;            // the INI file at IniPath when it existed at start-up
     db::Connection* binariesConnection = nullptr;  // the binaries module's connection
     std::unique_ptr<TdtmKBD_Binarios> binariesModule;
     bool UsarBinarios = false;  // SALVAR_VERSOES_BINARIOS is 1: files come from the binaries database

@@ -10,7 +10,7 @@
 #include <deque>
 #include <string>
 
-#include "ui/user_interaction.h"
+#include "run/user_interaction.h"
 
 namespace torvik {
 

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <string>
 
-#include "startup/global_state.h"
+#include "run/global_state.h"
+#include "run/user_interaction.h"
 #include "ui/file_copy_animation.h"
-#include "ui/user_interaction.h"
 
 namespace torvik {
 

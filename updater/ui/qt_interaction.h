@@ -1,7 +1,7 @@
 // Message boxes on screen.
 #pragma once
 
-#include "ui/user_interaction.h"
+#include "run/user_interaction.h"
 
 namespace torvik {
 

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "startup/application_control.h"
+#include "run/application_control.h"
 #include "ui/frm_splash.h"
 
 namespace torvik {

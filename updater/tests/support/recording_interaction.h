@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "startup/application_control.h"
-#include "ui/user_interaction.h"
+#include "run/application_control.h"
+#include "run/user_interaction.h"
 
 namespace torvik::testing {
 
