@@ -9,6 +9,7 @@
 #include "platform/database/data_sources.h"
 #include "platform/database/database.h"
 #include "platform/database/utf16.h"
+#include "platform/process.h"
 
 namespace torvik::db {
 namespace {
@@ -61,7 +62,26 @@ void KeepOdbcInstallerLoaded()
 
 std::string OdbcConnectionString(const std::string& oleDbConnectionString)
 {
-    return TranslateConnectionString(ParseOleDbConnectionString(oleDbConnectionString), IsOdbcDataSource, OdbcDriver());
+    const OleDbSettings settings = ParseOleDbConnectionString(oleDbConnectionString);
+    const std::string driver = OdbcDriver();
+    bool viaDataSource = false;
+    std::string odbc = TranslateConnectionString(
+        settings,
+        [&](const std::string& name) {
+            viaDataSource = IsOdbcDataSource(name);
+            return viaDataSource;
+        },
+        driver);
+    // FreeTDS also takes its protocol version from TDSVER, and a data source may name one.
+    std::string namedVersion = platform::Environment("TDSVER");
+    std::string servingDriver = driver;
+    if (viaDataSource) {
+        servingDriver = DataSourceAttribute(*settings.dataSource, "Driver");
+        if (namedVersion.empty()) {
+            namedVersion = DataSourceAttribute(*settings.dataSource, "TDS_Version");
+        }
+    }
+    return WithTdsProtocolVersion(std::move(odbc), servingDriver, namedVersion);
 }
 
 Connection::Connection() : handles_(std::make_unique<Handles>()) {}

@@ -3,10 +3,14 @@
 
 #include "platform/database/database.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -331,6 +335,64 @@ TEST(ConnectionFailure, SqliteFileThatCannotBeOpenedGivesTheDriversMessage)
     connection.SetConnectionString("Data Source=TorvikSqliteInacessivel");
     const std::string error = ErrorOf([&] { connection.Open(); });
     EXPECT_NE(error.find("[SQLite]"), std::string::npos) << error;
+}
+
+// A database server that accepts connections on loopback and never says a word: the
+// kernel completes each handshake into the listen queue, nobody reads.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 16) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on loopback");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Every driver the kit uses gives up when the login time-out has passed, whatever the
+// server does; FreeTDS, left to find the protocol version by trying, would wait for ever.
+TEST(ConnectionFailure, ASilentServerFailsAfterTheLoginTimeoutWithEveryDriver)
+{
+    const SilentServer server;
+    const std::string port = std::to_string(server.Port());
+    testing::DataSources().Add(
+        "TorvikTdsSilencioso",
+        {{"Driver", "FreeTDS"}, {"Server", "127.0.0.1"}, {"Port", port}, {"Database", "vendas"}});
+    testing::DataSources().Add(
+        "TorvikPgSilencioso",
+        {{"Driver", "PostgreSQL Unicode"}, {"Servername", "127.0.0.1"}, {"Port", port}, {"Database", "vendas"}});
+    const struct {
+        const char* how;
+        std::string dataSource;
+    } cases[] = {
+        {"FreeTDS named by the driver", "127.0.0.1," + port},
+        {"FreeTDS data source", "TorvikTdsSilencioso"},
+        {"PostgreSQL data source", "TorvikPgSilencioso"},
+    };
+    for (const auto& c : cases) {
+        Connection connection;
+        connection.SetConnectionString("Provider=SQLOLEDB.1;Password=p;User ID=u;Initial Catalog=vendas;Data Source=" +
+                                       c.dataSource);
+        connection.SetConnectionTimeout(1);
+        EXPECT_THROW(connection.Open(), DatabaseError) << c.how;
+        EXPECT_FALSE(connection.Connected()) << c.how;
+    }
 }
 
 }  // namespace
