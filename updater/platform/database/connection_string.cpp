@@ -223,4 +223,17 @@ std::string WithTdsProtocolVersion(std::string odbc, std::string_view driver, st
     return odbc;
 }
 
+bool IsSqliteDriver(std::string_view driver)
+{
+    return ContainsWithoutCase(driver, "sqlite");
+}
+
+std::string WithSqliteNoCreate(std::string odbc, std::string_view driver, std::string_view namedNoCreate)
+{
+    if (IsSqliteDriver(driver) && TrimOleDbBlanks(namedNoCreate).empty()) {
+        odbc += "NoCreat=1;";
+    }
+    return odbc;
+}
+
 }  // namespace torvik::db

@@ -48,6 +48,15 @@ bool IsFreeTdsDriver(std::string_view driver);
 // or "auto": neither the data source nor the environment's TDSVER names one).
 std::string WithTdsProtocolVersion(std::string odbc, std::string_view driver, std::string_view namedVersion);
 
+// True for the SQLite ODBC drivers, by name or library path.
+bool IsSqliteDriver(std::string_view driver);
+
+// The ODBC string with "NoCreat=1;" added when the driver is SQLite's and the data source
+// does not say otherwise (`namedNoCreate` empty): that driver makes a new, empty
+// database for a file that is not there, which then fails for want of tables and stays
+// behind as a stray file.
+std::string WithSqliteNoCreate(std::string odbc, std::string_view driver, std::string_view namedNoCreate);
+
 // One value as a connection-string attribute: in braces, with "}" doubled, when it holds
 // "{", "}" or blanks at either end. Throws DatabaseError (naming `key`, never the value)
 // for a value holding ";" or a NUL: drivers that split at every ";" whatever the braces

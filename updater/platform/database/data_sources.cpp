@@ -39,4 +39,15 @@ std::string DataSourceAttribute(const std::string& dataSource, const std::string
     return length > 0 ? std::string(value, std::min(static_cast<size_t>(length), sizeof value - 1)) : std::string();
 }
 
+std::string DriverLibrary(const std::string& driver)
+{
+    if (driver.find('/') != std::string::npos) {
+        return driver;
+    }
+    char value[1024] = {};
+    const int length =
+        SQLGetPrivateProfileString(driver.c_str(), "Driver", "", value, static_cast<int>(sizeof value), "odbcinst.ini");
+    return length > 0 ? std::string(value, std::min(static_cast<size_t>(length), sizeof value - 1)) : std::string();
+}
+
 }  // namespace torvik::db

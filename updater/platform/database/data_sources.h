@@ -13,4 +13,8 @@ bool IsOdbcDataSource(const std::string& name);
 // when the data source or the attribute is not there.
 std::string DataSourceAttribute(const std::string& dataSource, const std::string& attribute);
 
+// The library of a driver named as in odbcinst.ini ("SQLite3", "FreeTDS"), or the
+// name itself when it is already a path; "" when the driver is unknown.
+std::string DriverLibrary(const std::string& driver);
+
 }  // namespace torvik::db

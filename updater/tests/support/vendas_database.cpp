@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 
 #include "settings/cipher/deployment.h"
 #include "settings/connection_settings.h"
@@ -39,6 +41,10 @@ std::string OleDbString(const std::string& dataSource, const std::string& catalo
 
 void CreateParameters(const std::string& dataSource, const std::string& file, const std::vector<ParameterRow>& rows)
 {
+    // The updater never makes a database: an empty file is an empty SQLite database.
+    if (!std::filesystem::exists(file)) {
+        std::ofstream(file, std::ios::binary);
+    }
     db::Connection connection;
     connection.SetConnectionString(OleDbString(dataSource, file));
     connection.Execute(

@@ -24,7 +24,8 @@ std::string NewDataSourceName();
 // The OLE DB string the updater would build for a data source and a catalog.
 std::string OleDbString(const std::string& dataSource, const std::string& catalog);
 
-// Creates FW_PARAMETROS in the SQLite file reached through dataSource and fills it.
+// Creates FW_PARAMETROS in the SQLite file reached through dataSource (an empty file is
+// made first when there is none) and fills it.
 void CreateParameters(const std::string& dataSource, const std::string& file, const std::vector<ParameterRow>& rows);
 
 // A "Conexao <name>" section naming the data source and the catalog.

@@ -147,14 +147,14 @@ TEST(OdbcConnectionString, NamesAKnownDataSourceOrTheChosenDriver)
     {
         ScopedVariable driver("TORVIK_ODBC_DRIVER", nullptr);
         EXPECT_EQ(OdbcConnectionString("Data Source=torviktraducao;Initial Catalog=x"),
-                  "DSN=torviktraducao;DATABASE=x;");
+                  "DSN=torviktraducao;DATABASE=x;NoCreat=1;");
         EXPECT_EQ(OdbcConnectionString("Data Source=TorvikOutro;Initial Catalog=x"),
                   "DRIVER={FreeTDS};SERVER=TorvikOutro;DATABASE=x;TDS_Version=7.4;");
     }
     {
         ScopedVariable driver("TORVIK_ODBC_DRIVER", "PostgreSQL Unicode");
         EXPECT_EQ(OdbcConnectionString("Data Source=TorvikOutro"), "DRIVER={PostgreSQL Unicode};SERVER=TorvikOutro;");
-        EXPECT_EQ(OdbcConnectionString("Data Source=TorvikTraducao"), "DSN=TorvikTraducao;");
+        EXPECT_EQ(OdbcConnectionString("Data Source=TorvikTraducao"), "DSN=TorvikTraducao;NoCreat=1;");
     }
 }
 

@@ -395,5 +395,50 @@ TEST(ConnectionFailure, ASilentServerFailsAfterTheLoginTimeoutWithEveryDriver)
     }
 }
 
+// The SQLite driver has narrow calls only: a file name reaches it as UTF-8, the way it
+// names files, whether it comes from the updater's settings or from the data source.
+TEST(SqliteFiles, NonAsciiFileNamesReachTheDriverAsUtf8AndNothingIsCreated)
+{
+    ScratchFolder folder;
+    const std::string named = folder.Path("vendasção.db");
+    const std::string ofDataSource = folder.Path("relatórios €.db");
+    testing::DataSources().AddSqlite("TorvikAcentos", ofDataSource);
+    const struct {
+        const char* how;
+        std::string catalog;  // Initial Catalog; empty: the data source's own file
+        std::string file;
+    } cases[] = {
+        {"file named by the settings", named, named},
+        {"file named by the data source", "", ofDataSource},
+    };
+    for (const auto& c : cases) {
+        const std::string connectionString =
+            "Provider=SQLOLEDB.1;Data Source=TorvikAcentos;Initial Catalog=" + c.catalog;
+        {
+            Connection missing;
+            missing.SetConnectionString(connectionString);
+            EXPECT_THROW(missing.Open(), DatabaseError) << c.how;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Folder())) << c.how << ": a missing database is not made";
+
+        folder.Write(std::filesystem::path(c.file).filename().string(), "");
+        Connection connection;
+        connection.SetConnectionString(connectionString);
+        connection.Execute("CREATE TABLE FW_PARAMETROS (NOME_PARAMETRO VARCHAR(100))");
+        connection.Execute("INSERT INTO FW_PARAMETROS VALUES ('AÇÚCAR')");
+        Query query(connection);
+        query.SQL = {"SELECT NOME_PARAMETRO FROM FW_PARAMETROS"};
+        query.Open();
+        EXPECT_EQ(query.Field("NOME_PARAMETRO").AsString(), "AÇÚCAR") << c.how;
+        connection.Close();
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Folder())) {
+            files.push_back(entry.path().string());
+        }
+        EXPECT_EQ(files, std::vector<std::string>{c.file}) << c.how;
+        std::filesystem::remove(c.file);
+    }
+}
+
 }  // namespace
 }  // namespace torvik::db
