@@ -17,6 +17,9 @@ public:
     virtual bool AskYesNo(const std::string& text) = 0;
     // A request with the buttons OK and Cancel; true for OK.
     virtual bool AskOkCancel(const std::string& text) = 0;
+    // One more line after a box for whoever reads the console, saying what lay under it;
+    // on screen the box stays as it is, so by default nothing is shown.
+    virtual void ShowDiagnosis(const std::string& /*text*/) {}
 };
 
 }  // namespace torvik

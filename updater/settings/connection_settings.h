@@ -11,9 +11,18 @@ namespace torvik {
 
 // Raised when a connection's settings are found nowhere. The start-up tells it from other
 // errors by its type: on the first try it imports the registry file and tries again.
+// Its message is the box's text; LookedAt names every place that was searched, for a
+// diagnosis beside the box.
 class SettingsNotFoundError : public UpdaterError {
 public:
-    using UpdaterError::UpdaterError;
+    SettingsNotFoundError(const std::string& message, std::string lookedAt)
+        : UpdaterError(message), lookedAt_(std::move(lookedAt))
+    {
+    }
+    const std::string& LookedAt() const { return lookedAt_; }
+
+private:
+    std::string lookedAt_;
 };
 
 // The connection string of the system, byte for byte.

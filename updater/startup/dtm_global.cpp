@@ -1,5 +1,7 @@
 #include "startup/dtm_global.h"
 
+#include <filesystem>
+
 #include "common/text.h"
 #include "platform/process.h"
 #include "settings/cipher/deployment.h"
@@ -52,6 +54,7 @@ void TdtmGlobal::dtmGlobalCreate()
     // 1. Without an application name there is nothing to update: show how to call.
     if (arguments.ParamStr(1).empty()) {
         environment_.user.ShowInformation(kUsageText);
+        environment_.application.SetExitStatus(ExitStatus::Usage);
         environment_.application.Terminate();
         return;
     }
@@ -123,9 +126,17 @@ bool TdtmGlobal::ConnectMain()
     } catch (const SettingsNotFoundError&) {
     }
     if (server.empty() || database.empty()) {
+        const bool imported = platform::FileExists("Registro.reg");
         Registra_Aplicacao(platform::WindowsFolder());
-        Atualizar_Parametros_Registro(con, "Default", server, database, state.AppName, deployment.encipheredUserId,
-                                      deployment.encipheredPassword, state.IniPath);
+        try {
+            Atualizar_Parametros_Registro(con, "Default", server, database, state.AppName, deployment.encipheredUserId,
+                                          deployment.encipheredPassword, state.IniPath);
+        } catch (const SettingsNotFoundError& error) {
+            std::error_code ignored;
+            throw SettingsNotFoundError(error.what(), error.LookedAt() + "; \"Registro.reg\" in the working folder \"" +
+                                                          std::filesystem::current_path(ignored).string() + "\" (" +
+                                                          (imported ? "imported" : "not found") + ")");
+        }
     }
 
     try {
@@ -136,6 +147,7 @@ bool TdtmGlobal::ConnectMain()
         text.replace(text.find("%1"), 2, server);
         environment_.user.ShowError(text + error.what());
         environment_.user.ShowInformation(kEndingText);
+        environment_.application.SetExitStatus(ExitStatus::ConnectionFailure);
         environment_.application.Terminate();
         return false;
     }
@@ -156,6 +168,7 @@ bool TdtmGlobal::ConnectBinaries()
         // The splash window stays up until the process ends.
         environment_.user.ShowError(std::string(kBinariesUnreachableText) + error.what());
         environment_.user.ShowInformation(kEndingText);
+        environment_.application.SetExitStatus(ExitStatus::ConnectionFailure);
         environment_.application.Terminate();
         return false;
     }
@@ -181,6 +194,10 @@ void TdtmGlobal::dtmGlobalDestroy()
 void TdtmGlobal::Trata_Excecao(const std::exception& error)
 {
     environment_.user.ShowError(std::string(kCriticalErrorText) + error.what());
+    if (const auto* notFound = dynamic_cast<const SettingsNotFoundError*>(&error)) {
+        environment_.user.ShowDiagnosis(notFound->LookedAt());
+    }
+    environment_.application.SetExitStatus(ExitStatus::CriticalError);
     environment_.application.CloseMainWindow();
 }
 

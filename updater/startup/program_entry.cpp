@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/process.h"
 #include "startup/dtm_global.h"
@@ -46,16 +48,27 @@ int main(int argc, char** argv)
     // The updater's own arguments are read as given; Qt sees none of them, so that an
     // argument such as "-style" is never taken as a Qt option.
     const ProgramArguments arguments(argc, argv);
-    const bool display = platform::DisplayAvailable();
-    const bool console = !display || platform::Environment("TORVIK_UI") == "console";
-    if (!display && platform::Environment("QT_QPA_PLATFORM").empty()) {
+    // With TORVIK_UI=console the display is never touched. Otherwise Qt tries the display
+    // and falls back to drawing off screen when it cannot be opened (over ssh, from
+    // cron): that, like no display at all, means console mode, never an abort.
+    const bool consoleAsked = platform::Environment("TORVIK_UI") == "console";
+    if (consoleAsked || !platform::DisplayAvailable()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (const std::string chosen = platform::Environment("QT_QPA_PLATFORM"); chosen.empty()) {
+        setenv("QT_QPA_PLATFORM",
+               platform::Environment("WAYLAND_DISPLAY").empty() ? "xcb;offscreen" : "wayland;xcb;offscreen", 1);
+    } else if (chosen.find("offscreen") == std::string::npos) {
+        setenv("QT_QPA_PLATFORM", (chosen + ";offscreen").c_str(), 1);
     }
-    if (console) {
-        qInstallMessageHandler(ConsoleQtMessages);
-    }
+    // Until the platform is known, Qt's complaints about a display it could not open stay
+    // off the console.
+    qInstallMessageHandler(ConsoleQtMessages);
     int qtArgc = 1;
     TorvikApplication application(qtArgc, argv);
+    const bool console = consoleAsked || QGuiApplication::platformName() == QStringLiteral("offscreen");
+    if (!console) {
+        qInstallMessageHandler(nullptr);
+    }
 
     std::unique_ptr<UserInteraction> user;
     if (console) {

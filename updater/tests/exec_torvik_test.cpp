@@ -35,16 +35,16 @@ protected:
         fs::permissions(scratch.Path("runtime"), fs::perms::owner_all);
     }
 
-    kit::testing::ProgramRun Run(const std::vector<std::string>& arguments)
+    kit::testing::ProgramRun Run(const std::vector<std::string>& arguments,
+                                 std::map<std::string, std::string> environment = {{"TORVIK_UI", "console"}})
     {
-        std::map<std::string, std::string> environment{
+        environment.merge(std::map<std::string, std::string>{
             {"PATH", "/usr/bin:/bin"},
             {"HOME", scratch.Path("home")},
             {"XDG_CONFIG_HOME", scratch.Path("config")},
             {"XDG_RUNTIME_DIR", scratch.Path("runtime")},
             {"TORVIK_REGISTRY_DIR", scratch.Path("registry")},
-            {"TORVIK_UI", "console"},
-        };
+        });
         environment.merge(sources.Environment());
         return kit::testing::RunProgram(scratch.Path("app/ExecTorvik"), arguments, environment);
     }
@@ -69,7 +69,7 @@ protected:
 TEST_F(InstalledUpdater, WithoutArgumentsShowsTheUsageBoxAndWritesNothing)
 {
     const kit::testing::ProgramRun run = Run({});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors,
               "INFO: Não foi passado nenhum Parâmetro.\n"
@@ -78,6 +78,24 @@ TEST_F(InstalledUpdater, WithoutArgumentsShowsTheUsageBoxAndWritesNothing)
               "3º -> O valor \"P\" Indica se usará FTP Passive(Opcional)\n"
               "-p -> O valor \"MULT\" indica que serão multiplos usuários (um .exe por usuário) (Opcional)\n");
     EXPECT_EQ(Files(), (std::vector<std::string>{"app/ExecTorvik", "app/regedit"}));
+}
+
+// Over ssh or from cron DISPLAY often names a display that cannot be opened: the run
+// goes on in console mode, and with TORVIK_UI=console the display is never tried.
+TEST_F(InstalledUpdater, ADisplayThatCannotBeOpenedMeansConsoleMode)
+{
+    const std::map<std::string, std::string> environments[] = {
+        {{"DISPLAY", ":97"}},
+        {{"DISPLAY", ":97"}, {"QT_QPA_PLATFORM", "xcb"}},
+        {{"DISPLAY", ":97"}, {"TORVIK_UI", "console"}, {"QT_QPA_PLATFORM", "xcb"}},
+        {{"WAYLAND_DISPLAY", "wayland-97"}},
+    };
+    for (const auto& environment : environments) {
+        const kit::testing::ProgramRun run = Run({}, environment);
+        EXPECT_EQ(run.exitCode, 2) << environment.begin()->second;
+        EXPECT_EQ(run.errors.rfind("INFO: Não foi passado nenhum Parâmetro.\n", 0), 0u) << run.errors;
+        EXPECT_EQ(run.errors.find("QT:"), std::string::npos) << run.errors;
+    }
 }
 
 TEST_F(InstalledUpdater, ConnectsToItsSqliteDatabaseAndEndsQuietly)
@@ -106,7 +124,7 @@ TEST_F(InstalledUpdater, AMissingSystemParameterEndsWithTheCriticalBox)
     testing::CreateParameters(dataSource, file, {{"USAR_FTP", "1", 0}});
     scratch.Write("app/Vendas.ini", testing::IniSection("Default", dataSource, file));
     const kit::testing::ProgramRun run = Run({"Vendas", "1"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors,
               "ERROR: Ocorreu um erro crítico e o sistema não poderá ser executado. Favor Contactar o Suporte "
               "Técnico.\n\n'<parametro não-existente>' is not a valid integer value\n");
@@ -159,7 +177,7 @@ TEST_F(InstalledUpdater, ConnectsToPostgresWithTheBuiltInCredentialsAndReportsAS
 
     server.Stop();
     const kit::testing::ProgramRun refused = Run({"Vendas", "1"});
-    EXPECT_EQ(refused.exitCode, 0);
+    EXPECT_EQ(refused.exitCode, 3);
     const std::string box = "ERROR: Não foi possível conectar-se ao servidor \"" + dataSource +
                             "\". Verifique suas configurações de rede. Se sua máquina estiver corretamente "
                             "configurada é provável que o servidor tenha sido desligado para algum tipo de "

@@ -14,13 +14,14 @@ namespace torvik::testing {
 class RecordingInteraction : public UserInteraction {
 public:
     struct Box {
-        std::string kind;  // "error", "information", "question" (Yes/No) or "request" (OK/Cancel)
+        std::string kind;  // "error", "information", "question" (Yes/No), "request" (OK/Cancel), "diagnosis"
         std::string text;
         bool operator==(const Box&) const = default;
     };
 
     void ShowError(const std::string& text) override { boxes.push_back({"error", text}); }
     void ShowInformation(const std::string& text) override { boxes.push_back({"information", text}); }
+    void ShowDiagnosis(const std::string& text) override { boxes.push_back({"diagnosis", text}); }
     bool AskYesNo(const std::string& text) override
     {
         boxes.push_back({"question", text});
@@ -51,11 +52,13 @@ public:
     void CloseMainWindow() override { ++mainWindowCloses; }
     void HideMainWindow() override { ++mainWindowHides; }
     void SetErrorHandler(ErrorHandler handler) override { errorHandler = std::move(handler); }
+    void SetExitStatus(ExitStatus status) override { exitStatus = status; }
 
     int terminations = 0;
     int mainWindowCloses = 0;
     int mainWindowHides = 0;
     ErrorHandler errorHandler;
+    ExitStatus exitStatus = ExitStatus::Normal;
 };
 
 }  // namespace torvik::testing

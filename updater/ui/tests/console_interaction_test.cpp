@@ -66,5 +66,26 @@ TEST(ConsoleInteraction, RequestsTakeOkOrCancel)
               "CONFIRM: Please insert disk 2 and click OK to continue. -> cancel\n");
 }
 
+// A value read from a file may hold any byte: the line carries the whole text, with the
+// control characters that would hide or garble it written out.
+TEST(ConsoleInteraction, LinesCarryTheWholeTextWithControlCharactersEscaped)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        std::string printed;
+    } cases[] = {
+        {"servidor \"SRV\0X\" e motivo"s, "ERROR: servidor \"SRV\\x00X\" e motivo\n"},
+        {"a\rb\x1b[2Jc\x7f"s, "ERROR: a\\x0Db\\x1B[2Jc\\x7F\n"},
+        {"\tcoluna\r\nlinha\n"s, "ERROR: \tcoluna\nlinha\n"},
+        {"\0"s, "ERROR: \\x00\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Printed("", [&](UserInteraction& ui) { ui.ShowError(c.text); }), c.printed);
+    }
+    EXPECT_EQ(Printed("", [](UserInteraction& ui) { ui.ShowDiagnosis("settings looked for in: x"); }),
+              "NOTE: settings looked for in: x\n");
+}
+
 }  // namespace
 }  // namespace torvik

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <string>
+#include <vector>
 
 #include "scratch_folder.h"
 #include "support/recording_interaction.h"
@@ -61,17 +62,30 @@ TEST(SplashWindow, TakesTheSizeOfASplashJpgBesideTheProgram)
     EXPECT_EQ(splash.Image1->Picture().size(), QSize(640, 480));
 }
 
-TEST(SplashWindow, ADamagedSplashJpgKeepsTheBuiltInPicture)
+// Qt messages that reach the program's handler while a test body runs.
+std::vector<QString> consoleMessages;
+
+void KeepConsoleMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    consoleMessages.push_back(message);
+}
+
+TEST(SplashWindow, ADamagedSplashJpgKeepsTheBuiltInPictureWithoutAMessage)
 {
     const QImage builtIn = BuiltInPicture();
     const std::string jpeg = Jpeg(640, 480);
-    for (const std::string& damaged : {jpeg.substr(0, 20), std::string("not a picture at all"), std::string()}) {
+    for (const std::string& damaged : {jpeg.substr(0, jpeg.size() / 2), jpeg.substr(0, jpeg.size() - 40),
+                                       jpeg.substr(0, 20), std::string("not a picture at all"), std::string()}) {
         ScratchFolder folder;
         folder.Write("splash.jpg", damaged);
+        consoleMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(KeepConsoleMessage);
         TfrmSplash splash(folder.Folder());
+        qInstallMessageHandler(previous);
         splash.setAttribute(Qt::WA_DeleteOnClose, false);
-        EXPECT_EQ(splash.size(), QSize(496, 264));
-        EXPECT_EQ(splash.Image1->Picture(), builtIn);
+        EXPECT_EQ(splash.size(), QSize(496, 264)) << damaged.size() << " bytes";
+        EXPECT_EQ(splash.Image1->Picture(), builtIn) << damaged.size() << " bytes";
+        EXPECT_TRUE(consoleMessages.empty()) << consoleMessages.front().toStdString();
     }
 }
 
