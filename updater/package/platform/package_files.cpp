@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,28 @@ std::optional<time_t> FileModificationTime(const std::string& path)
         return std::nullopt;
     }
     return status.st_mtim.tv_sec;
+}
+
+bool StaysInsideFolder(const std::string& path, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::canonical(folder.empty() ? fs::path(".") : fs::path(folder), error);
+    if (error) {
+        return true;  // no folder yet: nothing on the way can be a link
+    }
+    // The deepest part of the path's folder that exists, with every link followed.
+    fs::path existing = fs::path(path).parent_path();
+    while (!existing.empty() && !fs::exists(fs::symlink_status(existing, error))) {
+        existing = existing.parent_path();
+    }
+    const fs::path reached = fs::canonical(existing.empty() ? fs::path(".") : existing, error);
+    if (error) {
+        return false;
+    }
+    const auto [baseEnd, reachedAt] = std::mismatch(base.begin(), base.end(), reached.begin(), reached.end());
+    (void)reachedAt;
+    return baseEnd == base.end();
 }
 
 bool CreateFolders(const std::string& folder)

@@ -74,6 +74,12 @@ bool FileExists(const std::string& path);
 // The modification time of an existing file that is not a folder.
 std::optional<time_t> FileModificationTime(const std::string& path);
 
+// Whether writing `path` stays inside `folder` ("" for the current folder) once symbolic
+// links are followed: false when a sub-folder on the way is a link that leads outside.
+// Parts of the path that do not exist yet are created as plain folders, so only the
+// existing ones are followed.
+bool StaysInsideFolder(const std::string& path, const std::string& folder);
+
 // Creates the folder with every missing parent; true when it exists afterwards.
 bool CreateFolders(const std::string& folder);
 
