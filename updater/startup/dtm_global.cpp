@@ -6,8 +6,24 @@
 #include "platform/process.h"
 #include "settings/cipher/deployment.h"
 #include "settings/connection_settings.h"
+#include "transfer/binaries_source.h"
+#include "transfer/component_transfer.h"
+#include "transfer/ftp_source.h"
+#include "transfer/shared_folder_source.h"
 
 namespace torvik {
+namespace {
+
+// Progress for a run without a progress window.
+class NoProgress : public ProgressDisplay {
+public:
+    void ShowFile(const std::string&, const std::string&) override {}
+    void ShowBytes(uint64_t, uint64_t) override {}
+    void Hide() override {}
+    void Close() override {}
+};
+
+}  // namespace
 
 const char* const TdtmGlobal::kUsageText =
     "Não foi passado nenhum Parâmetro.\r\n"
@@ -89,7 +105,7 @@ void TdtmGlobal::dtmGlobalCreate()
     errorHandlerInstalled_ = true;
 
     // 8. The binaries module exists from here on, connected or not.
-    binariesModule = std::make_unique<TdtmKBD_Binarios>();
+    binariesModule = std::make_unique<TdtmKBD_Binarios>(environment_.user);
     binariesConnection = &binariesModule->conBinarios;
 
     // 9 to 11. The main connection.
@@ -178,6 +194,51 @@ bool TdtmGlobal::ConnectBinaries()
 std::string TdtmGlobal::Retorna_Parametro(db::Connection& connection, const std::string& name)
 {
     return parameterReader_.Read(connection, name);
+}
+
+void TdtmGlobal::Verifica_Versoes()
+{
+    localVersions = std::make_unique<LocalVersions>(iniReader.get(), *registry, environment_.state.AppName);
+    UpdateList list;
+    const UpdateChoice choice = CheckVersions(tblcomponentes, con, *localVersions, environment_.applicationFolder,
+                                              environment_.user, list);
+    if (choice == UpdateChoice::Declined) {
+        return;  // nothing transferred, and no post-update script
+    }
+    if (choice == UpdateChoice::Accepted && !Transfere_Componentes(list)) {
+        environment_.application.SetExitStatus(ExitStatus::IncompleteUpdate);
+    }
+    if (PostUpdateScript) {
+        PostUpdateScript(*this);
+    }
+}
+
+bool TdtmGlobal::Transfere_Componentes(const UpdateList& list)
+{
+    if (localVersions == nullptr) {
+        localVersions = std::make_unique<LocalVersions>(iniReader.get(), *registry, environment_.state.AppName);
+    }
+    // USAR_FTP is read in any case, but as a number only when it chooses the source.
+    const std::string usarFtp = Retorna_Parametro(con, "USAR_FTP");
+    const auto parameter = [this](const std::string& name) { return Retorna_Parametro(con, name); };
+    std::unique_ptr<ComponentSource> source;
+    if (UsarBinarios) {
+        source = std::make_unique<BinariesSource>(*binariesModule);
+    } else if (StrToInt(usarFtp) == 1) {
+        source = std::make_unique<FtpSource>(parameter, environment_.state.PassiveFtp, environment_.user);
+    } else {
+        source = std::make_unique<SharedFolderSource>(parameter, environment_.user);
+    }
+    NoProgress noProgress;
+    TransferContext context{environment_.state,
+                            environment_.user,
+                            environment_.progress != nullptr ? *environment_.progress : noProgress,
+                            *localVersions,
+                            environment_.applicationFolder,
+                            CurrentName,
+                            CurrentVersion,
+                            transferPause};
+    return torvik::Transfere_Componentes(*source, list, context);
 }
 
 void TdtmGlobal::dtmGlobalDestroy()

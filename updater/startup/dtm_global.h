@@ -2,6 +2,7 @@
 // (dtmGlobalCreate); destroying it frees what it owns (dtmGlobalDestroy).
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/database/database.h"
 #include "run/application_control.h"
 #include "run/global_state.h"
+#include "run/progress_display.h"
 #include "run/user_interaction.h"
 #include "settings/ini_file.h"
 #include "settings/registry/registry.h"
@@ -18,17 +20,21 @@
 #include "startup/command_line_reader.h"
 #include "startup/program_arguments.h"
 #include "transfer/dtm_kbd_binarios.h"
+#include "versions/local_versions.h"
+#include "versions/version_check.h"
 
 namespace torvik {
 
 // What the sequence works with: the run's state and arguments, the user, the
-// application object and the folder of the updater (with a trailing '/').
+// application object, the folder of the updater (with a trailing '/') and the progress
+// window (none: transfers show no progress).
 struct StartupEnvironment {
     GlobalState& state;
     const ProgramArguments& arguments;
     UserInteraction& user;
     ApplicationControl& application;
     std::string applicationFolder;
+    ProgressDisplay* progress = nullptr;
 };
 
 class TdtmGlobal {
@@ -53,6 +59,20 @@ public:
     // those of the first read in this run.
     std::string Retorna_Parametro(db::Connection& connection, const std::string& name);
 
+    // Step 14: the version check, the versions dialog, the transfer of the accepted
+    // list and the post-update script step.
+    void Verifica_Versoes();
+    // The transfer of a list from the source the system parameters choose. True when
+    // every component was put in place and recorded; otherwise the run's exit status
+    // says the update is incomplete.
+    bool Transfere_Componentes(const UpdateList& list);
+
+    // The post-update script step, which the launch of applications brings; until then
+    // there is none, and the step does nothing.
+    std::function<void(TdtmGlobal&)> PostUpdateScript;
+    // The pause after each transferred component.
+    std::chrono::milliseconds transferPause{300};
+
     static const char* const kUsageText;
     static const char* const kCriticalErrorText;
     static const char* const kServerUnreachableText;
@@ -61,12 +81,16 @@ public:
 
     // Components and run-time fields, owned by the module.
     db::Connection con;  // the main connection ("Default")
+    db::Table tblcomponentes{con, "FW_COMPONENTES_DESKTOP"};
     std::unique_ptr<TRegistry> registry;
     std::unique_ptr<IniFile> iniReader;            // the INI file at IniPath when it existed at start-up
     db::Connection* binariesConnection = nullptr;  // the binaries module's connection
     std::unique_ptr<TdtmKBD_Binarios> binariesModule;
     bool UsarBinarios = false;  // SALVAR_VERSOES_BINARIOS is 1: files come from the binaries database
     std::unique_ptr<TLeitor_Linha_Comando> commandLineReader;
+    std::string CurrentName;     // the component being transferred
+    std::string CurrentVersion;  // its server version
+    std::unique_ptr<LocalVersions> localVersions;  // made by the version check
 
 private:
     void dtmGlobalCreate();

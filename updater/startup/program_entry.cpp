@@ -32,11 +32,12 @@ void ConsoleQtMessages(QtMsgType type, const QMessageLogContext&, const QString&
     }
 }
 
-// The steps of the run after the error handler is installed. The connections, the
-// version check, the transfer and the launch are not yet part of this program.
+// The steps of the run after the connections: the version check with its transfer
+// (step 14). The launch of the application (step 15) comes with the launch work; until
+// then the run ends when the check is over.
 std::vector<torvik::TdtmGlobal::Step> LaterSteps()
 {
-    return {};
+    return {[](torvik::TdtmGlobal& module) { module.Verifica_Versoes(); }};
 }
 
 }  // namespace
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
 
         // The progress window lives exactly as long as the start-up sequence.
         const auto progress = std::make_unique<TfrmProgressBar>(state, *user);
-        const StartupEnvironment environment{state, arguments, *user, application, platform::ApplicationFolder()};
+        const StartupEnvironment environment{state,       arguments, *user, application, platform::ApplicationFolder(),
+                                             progress.get()};
         dtmGlobal = std::make_unique<TdtmGlobal>(environment, LaterSteps());
     } catch (...) {
         // Errors that escape the creation of the windows and the module end nothing:

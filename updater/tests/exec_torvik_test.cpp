@@ -66,6 +66,13 @@ protected:
     kit::testing::OdbcDataSources sources;
 };
 
+void EmptyComponentTables(const std::string& dataSource, const std::string& file)
+{
+    db::Connection connection;
+    testing::Connect(connection, dataSource, file);
+    testing::CreateComponents(connection, {}, {});
+}
+
 TEST_F(InstalledUpdater, WithoutArgumentsShowsTheUsageBoxAndWritesNothing)
 {
     const kit::testing::ProgramRun run = Run({});
@@ -104,6 +111,7 @@ TEST_F(InstalledUpdater, ConnectsToItsSqliteDatabaseAndEndsQuietly)
     const std::string file = scratch.Path("vendas.db");
     sources.AddSqlite(dataSource, file);
     testing::CreateParameters(dataSource, file, {{"SALVAR_VERSOES_BINARIOS", "0", 0}});
+    EmptyComponentTables(dataSource, file);
     const std::string ini = testing::IniSection("Default", dataSource, file) + "[Componentes]\r\nVendas.exe=01\r\n";
     scratch.Write("app/Vendas.ini", ini);
     for (const std::vector<std::string>& arguments :
@@ -136,6 +144,7 @@ TEST_F(InstalledUpdater, ImportsRegistroRegWhenNoSettingsAreFound)
     const std::string file = scratch.Path("vendas.db");
     sources.AddSqlite(dataSource, file);
     testing::CreateParameters(dataSource, file, {{"SALVAR_VERSOES_BINARIOS", "0", 0}});
+    EmptyComponentTables(dataSource, file);
     // The registry file is looked for in the working folder, which is the scratch folder.
     scratch.Write("Registro.reg",
                   "Windows Registry Editor Version 5.00\r\n\r\n"
@@ -168,6 +177,7 @@ TEST_F(InstalledUpdater, ConnectsToPostgresWithTheBuiltInCredentialsAndReportsAS
             "CREATE TABLE FW_PARAMETROS (NOME_PARAMETRO VARCHAR(100), VALOR VARCHAR(200), "
             "CRIPTOGRAFAR INTEGER)");
         connection.Execute("INSERT INTO FW_PARAMETROS VALUES ('SALVAR_VERSOES_BINARIOS', '0', 0)");
+        testing::CreateComponents(connection, {}, {});
     }
     scratch.Write("app/Vendas.ini", testing::IniSection("Default", dataSource, "vendas"));
 

@@ -74,6 +74,7 @@ public:
     void ShowInformation(const std::string& text) override { std::fprintf(stderr, "torvik-pack: %s\n", text.c_str()); }
     bool AskYesNo(const std::string&) override { return false; }
     bool AskOkCancel(const std::string&) override { return false; }
+    bool ShowVersions(const torvik::StyledText&) override { return false; }
 };
 
 // One line on standard error, rewritten as the percentage or the file changes.

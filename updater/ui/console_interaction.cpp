@@ -83,6 +83,11 @@ bool ConsoleInteraction::AskYesNo(const std::string& text)
     return yes;
 }
 
+bool ConsoleInteraction::ShowVersions(const StyledText& text)
+{
+    return AskYesNo(text.PlainText());
+}
+
 bool ConsoleInteraction::AskOkCancel(const std::string& text)
 {
     const bool ok = SameText(NextAnswer(), "ok");

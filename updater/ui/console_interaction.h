@@ -24,6 +24,8 @@ public:
     void ShowInformation(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     bool AskOkCancel(const std::string& text) override;
+    // The versions dialog is a question: "yes" chooses "Atualizar Sistema".
+    bool ShowVersions(const StyledText& text) override;
     void ShowDiagnosis(const std::string& text) override;
 
 private:

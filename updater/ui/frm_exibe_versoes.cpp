@@ -2,6 +2,7 @@
 
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +13,21 @@ namespace torvik {
 namespace {
 
 const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QColor kBlack(0x00, 0x00, 0x00);
+
+QColor ColorOf(TextColor color)
+{
+    switch (color) {
+        case TextColor::Navy:
+            return kNavy;
+        case TextColor::Blue:
+            return kBlue;
+        case TextColor::Black:
+            break;
+    }
+    return kBlack;
+}
 
 Panel* CaptionPanel(QWidget* parent, const char* caption)
 {
@@ -94,6 +110,29 @@ void TfrmExibe_versoes::FormCreate()
     QTextCharFormat format = rchDesc_Versoes->currentCharFormat();
     format.setFontWeight(QFont::Bold);
     rchDesc_Versoes->setCurrentCharFormat(format);
+}
+
+void TfrmExibe_versoes::SetText(const StyledText& text)
+{
+    rchDesc_Versoes->clear();
+    QTextCursor cursor(rchDesc_Versoes->document());
+    for (const TextPiece& piece : text.Pieces()) {
+        QTextCharFormat format;
+        format.setFont(rchDesc_Versoes->font());
+        format.setFontWeight(piece.style.bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(piece.style.italic);
+        format.setFontUnderline(piece.style.underline);
+        format.setForeground(ColorOf(piece.color));
+        const QStringList lines =
+            QString::fromStdString(piece.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                cursor.insertBlock();
+            }
+            cursor.insertText(lines[i], format);
+        }
+    }
+    rchDesc_Versoes->moveCursor(QTextCursor::Start);
 }
 
 int TfrmExibe_versoes::TextLineCount() const

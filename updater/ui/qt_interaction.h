@@ -13,6 +13,7 @@ public:
     void ShowInformation(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     bool AskOkCancel(const std::string& text) override;
+    bool ShowVersions(const StyledText& text) override;
 };
 
 }  // namespace torvik

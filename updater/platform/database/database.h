@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ namespace torvik::db {
 class DatabaseError : public UpdaterError {
 public:
     using UpdaterError::UpdaterError;
+};
+
+// A file that a column is streamed to cannot be written (the disk is full, the folder
+// is not writable): the message names the file and the system's reason.
+class FileWriteError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
 };
 
 // The ODBC connection string for the system's OLE DB connection string
@@ -99,6 +107,8 @@ public:
     // ":NAME" in the SQL; names compare without letter case.
     void SetParameter(const std::string& name, const std::string& value);
     void SetParameter(const std::string& name, long value);
+    // A one-byte unsigned parameter (SQL Server's tinyint).
+    void SetByteParameter(const std::string& name, uint8_t value);
 
     // Throws DatabaseError, also for a parameter without a value and a statement that
     // returns no rows to read. An open query is not executed again.
@@ -126,10 +136,20 @@ public:
     // DatabaseError is thrown.
     bool StreamToFile(const std::string& binaryColumn, const std::string& path);
 
+    struct StreamOptions {
+        // Chooses, once the row's other columns are read (Field works), the path the file
+        // takes in place of `path`, in the same folder; none: `path` itself.
+        std::function<std::string(const Query& row)> finalPath;
+        // Called after each chunk with the bytes written and the column's length (0 when
+        // the driver does not tell it).
+        std::function<void(uint64_t written, uint64_t total)> progress;
+    };
+    bool StreamToFile(const std::string& binaryColumn, const std::string& path, const StreamOptions& options);
+
 private:
     struct Result;
     Connection& connection_;
-    std::vector<std::pair<std::string, std::variant<std::string, long>>> parameters_;  // text or integer
+    std::vector<std::pair<std::string, std::variant<std::string, long, uint8_t>>> parameters_;  // text or integer
     std::unique_ptr<Result> result_;
 };
 

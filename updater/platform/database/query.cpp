@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -46,12 +47,13 @@ constexpr SQLULEN kLongestKeptBinary = 8000;
 constexpr size_t kBinaryChunk = 16 * 1024;
 constexpr size_t kTextChunkUnits = 4096;
 
-using Parameters = std::vector<std::pair<std::string, std::variant<std::string, long>>>;
+using Parameters = std::vector<std::pair<std::string, std::variant<std::string, long, uint8_t>>>;
 
 // What a bound parameter points at; it lives until the statement has run.
 struct ParameterBuffer {
     std::vector<SQLWCHAR> text;
     SQLBIGINT number = 0;
+    SQLCHAR byte = 0;
     SQLLEN indicator = 0;
 };
 
@@ -91,6 +93,11 @@ void BindParameters(const OdbcHandle& statement, const std::vector<std::string>&
             result = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
                                       std::max<SQLULEN>(units, 1), 0, buffer.text.data(),
                                       static_cast<SQLLEN>(buffer.text.size() * sizeof(SQLWCHAR)), &buffer.indicator);
+        } else if (const auto* byte = std::get_if<uint8_t>(&given->second)) {
+            buffer.byte = *byte;
+            buffer.indicator = 0;
+            result = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_UTINYINT, SQL_TINYINT, 0, 0,
+                                      &buffer.byte, 0, &buffer.indicator);
         } else {
             buffer.number = std::get<long>(given->second);
             buffer.indicator = 0;
@@ -189,10 +196,14 @@ std::optional<std::string> ReadText(const OdbcHandle& statement, SQLUSMALLINT co
 }
 
 // One column of the current row into the file, a chunk at a time; a null writes nothing.
-void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile& file)
+// The first chunk's indicator tells the column's length, when the driver knows it.
+void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile& file,
+                  const std::function<void(uint64_t, uint64_t)>& progress)
 {
     std::vector<unsigned char> chunk(kBinaryChunk);
     const auto room = static_cast<SQLLEN>(chunk.size());
+    uint64_t written = 0;
+    uint64_t total = 0;
     while (true) {
         SQLLEN indicator = 0;
         const SQLRETURN result = SQLGetData(statement.get(), column, SQL_C_BINARY, chunk.data(), room, &indicator);
@@ -203,8 +214,16 @@ void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile
         if (indicator == SQL_NULL_DATA) {
             return;
         }
+        if (written == 0 && indicator != SQL_NO_TOTAL) {
+            total = static_cast<uint64_t>(std::max<SQLLEN>(indicator, 0));
+        }
         const bool whole = indicator != SQL_NO_TOTAL && indicator <= room;
-        file.Write(chunk.data(), static_cast<size_t>(whole ? std::max<SQLLEN>(indicator, 0) : room));
+        const auto count = static_cast<size_t>(whole ? std::max<SQLLEN>(indicator, 0) : room);
+        file.Write(chunk.data(), count);
+        written += count;
+        if (progress) {
+            progress(written, total);
+        }
         if (result == SQL_SUCCESS || whole) {
             return;
         }
@@ -241,6 +260,17 @@ Query::Query(Connection& connection) : connection_(connection) {}
 Query::~Query() = default;
 
 void Query::SetParameter(const std::string& name, const std::string& value)
+{
+    for (auto& parameter : parameters_) {
+        if (SameText(parameter.first, name)) {
+            parameter.second = value;
+            return;
+        }
+    }
+    parameters_.emplace_back(name, value);
+}
+
+void Query::SetByteParameter(const std::string& name, uint8_t value)
 {
     for (auto& parameter : parameters_) {
         if (SameText(parameter.first, name)) {
@@ -351,6 +381,11 @@ bool Query::Locate(const std::string& column, const std::string& value)
 
 bool Query::StreamToFile(const std::string& binaryColumn, const std::string& path)
 {
+    return StreamToFile(binaryColumn, path, StreamOptions{});
+}
+
+bool Query::StreamToFile(const std::string& binaryColumn, const std::string& path, const StreamOptions& options)
+{
     Close();
     const OdbcHandle statement = Execute(connection_, SQL, parameters_);
     auto result = std::make_unique<Result>();
@@ -373,14 +408,14 @@ bool Query::StreamToFile(const std::string& binaryColumn, const std::string& pat
     for (size_t i = 0; i < result->columns.size(); ++i) {
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         if (i == *streamed) {
-            StreamColumn(statement, number, file);
+            StreamColumn(statement, number, file, options.progress);
         } else if (result->columns[i].kept) {
             row[i] = ReadText(statement, number);
         }
     }
-    file.Commit();
     result->rows.push_back(std::move(row));
     result_ = std::move(result);
+    file.Commit(options.finalPath ? options.finalPath(*this) : path);
     return true;
 }
 

@@ -15,9 +15,9 @@
 namespace torvik::db {
 namespace {
 
-DatabaseError FileError(const std::string& what, const std::string& path, int error)
+FileWriteError FileError(const std::string& what, const std::string& path, int error)
 {
-    return DatabaseError("Cannot " + what + " \"" + path + "\": " + std::strerror(error) + ".");
+    return FileWriteError("Cannot " + what + " \"" + path + "\": " + std::strerror(error) + ".");
 }
 
 }  // namespace
@@ -47,6 +47,12 @@ void StreamedFile::Write(const void* bytes, size_t count)
 
 void StreamedFile::Commit()
 {
+    Commit(path_);
+}
+
+void StreamedFile::Commit(const std::string& finalPath)
+{
+    path_ = finalPath;
     struct stat existing {};
     mode_t mode = 0;
     if (stat(path_.c_str(), &existing) == 0) {

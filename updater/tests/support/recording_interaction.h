@@ -14,7 +14,8 @@ namespace torvik::testing {
 class RecordingInteraction : public UserInteraction {
 public:
     struct Box {
-        std::string kind;  // "error", "information", "question" (Yes/No), "request" (OK/Cancel), "diagnosis"
+        std::string kind;  // "error", "information", "question" (Yes/No), "request" (OK/Cancel), "diagnosis",
+                           // "versions" (the versions dialog)
         std::string text;
         bool operator==(const Box&) const = default;
     };
@@ -25,6 +26,19 @@ public:
     bool AskYesNo(const std::string& text) override
     {
         boxes.push_back({"question", text});
+        const bool yes = !answers.empty() && answers.front();
+        if (!answers.empty()) {
+            answers.pop_front();
+        }
+        return yes;
+    }
+
+    // The versions dialog: recorded with its plain text (and kept whole in `versions`),
+    // answered like a question.
+    bool ShowVersions(const StyledText& text) override
+    {
+        versions = text;
+        boxes.push_back({"versions", text.PlainText()});
         const bool yes = !answers.empty() && answers.front();
         if (!answers.empty()) {
             answers.pop_front();
@@ -43,7 +57,8 @@ public:
     }
 
     std::vector<Box> boxes;
-    std::deque<bool> answers;  // true for Yes or OK; No or Cancel when the list is empty
+    std::deque<bool> answers;  // true for Yes, OK or "Atualizar Sistema"; the other when the list is empty
+    StyledText versions;       // the last versions dialog's text
 };
 
 class RecordingApplication : public ApplicationControl {
