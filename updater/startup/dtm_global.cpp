@@ -200,8 +200,8 @@ void TdtmGlobal::Verifica_Versoes()
 {
     localVersions = std::make_unique<LocalVersions>(iniReader.get(), *registry, environment_.state.AppName);
     UpdateList list;
-    const UpdateChoice choice = CheckVersions(tblcomponentes, con, *localVersions, environment_.applicationFolder,
-                                              environment_.user, list);
+    const UpdateChoice choice =
+        CheckVersions(tblcomponentes, con, *localVersions, environment_.applicationFolder, environment_.user, list);
     if (choice == UpdateChoice::Declined) {
         return;  // nothing transferred, and no post-update script
     }

@@ -88,8 +88,8 @@ public:
     std::unique_ptr<TdtmKBD_Binarios> binariesModule;
     bool UsarBinarios = false;  // SALVAR_VERSOES_BINARIOS is 1: files come from the binaries database
     std::unique_ptr<TLeitor_Linha_Comando> commandLineReader;
-    std::string CurrentName;     // the component being transferred
-    std::string CurrentVersion;  // its server version
+    std::string CurrentName;                       // the component being transferred
+    std::string CurrentVersion;                    // its server version
     std::unique_ptr<LocalVersions> localVersions;  // made by the version check
 
 private:

@@ -88,8 +88,8 @@ int main(int argc, char** argv)
 
         // The progress window lives exactly as long as the start-up sequence.
         const auto progress = std::make_unique<TfrmProgressBar>(state, *user);
-        const StartupEnvironment environment{state,       arguments, *user, application, platform::ApplicationFolder(),
-                                             progress.get()};
+        const StartupEnvironment environment{
+            state, arguments, *user, application, platform::ApplicationFolder(), progress.get()};
         dtmGlobal = std::make_unique<TdtmGlobal>(environment, LaterSteps());
     } catch (...) {
         // Errors that escape the creation of the windows and the module end nothing:

@@ -15,13 +15,13 @@
 namespace torvik {
 
 struct TransferContext {
-    GlobalState& state;        // CancelRequested is read once, before the first component
+    GlobalState& state;  // CancelRequested is read once, before the first component
     UserInteraction& user;
     ProgressDisplay& progress;
-    LocalVersions& versions;   // where a new version is recorded
+    LocalVersions& versions;  // where a new version is recorded
     std::string applicationFolder;
-    std::string& currentName;     // the component being transferred (CurrentName)
-    std::string& currentVersion;  // its server version (CurrentVersion)
+    std::string& currentName;              // the component being transferred (CurrentName)
+    std::string& currentVersion;           // its server version (CurrentVersion)
     std::chrono::milliseconds pause{300};  // after each component
 };
 

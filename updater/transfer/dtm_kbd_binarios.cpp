@@ -23,8 +23,7 @@ std::string FolderWithSeparator(const std::string& path)
 
 }  // namespace
 
-TdtmKBD_Binarios::TdtmKBD_Binarios(UserInteraction& user)
-    : qrySelect_Fw_Conteudos_Binarios(conBinarios), packer(user)
+TdtmKBD_Binarios::TdtmKBD_Binarios(UserInteraction& user) : qrySelect_Fw_Conteudos_Binarios(conBinarios), packer(user)
 {
     qrySelect_Fw_Conteudos_Binarios.SQL = {
         "SELECT CONTEUDO_BINARIO, NOME_ARQUIVO, Compactado",

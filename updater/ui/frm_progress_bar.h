@@ -3,12 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <string>
-
-#include <QElapsedTimer>
 
 #include "run/global_state.h"
 #include "run/progress_display.h"

@@ -2,11 +2,14 @@
 // and request, and answer questions from a list.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "run/application_control.h"
+#include "run/progress_display.h"
 #include "run/user_interaction.h"
 
 namespace torvik::testing {
@@ -74,6 +77,54 @@ public:
     int mainWindowHides = 0;
     ErrorHandler errorHandler;
     ExitStatus exitStatus = ExitStatus::Normal;
+};
+
+// The progress window as the transfer drives it: what it showed, in order.
+class RecordingProgress : public ProgressDisplay {
+public:
+    void ShowFile(const std::string& fileName, const std::string& caption) override
+    {
+        files.push_back(fileName);
+        captions.push_back(caption);
+        bytes.emplace_back();
+        visible = true;
+        if (onShowFile) {
+            onShowFile(fileName);
+        }
+    }
+    void ShowBytes(uint64_t done, uint64_t total) override
+    {
+        if (!bytes.empty()) {
+            bytes.back().push_back({done, total});
+        }
+        if (onBytes) {
+            onBytes(done, total);
+        }
+    }
+    void Hide() override
+    {
+        visible = false;
+        ++hides;
+    }
+    void Close() override
+    {
+        visible = false;
+        ++closes;
+    }
+
+    struct Step {
+        uint64_t done;
+        uint64_t total;
+    };
+    std::vector<std::string> files;
+    std::vector<std::string> captions;
+    std::vector<std::vector<Step>> bytes;  // per file shown
+    bool visible = false;
+    int hides = 0;
+    int closes = 0;
+    // What a test does as a file is shown or bytes arrive (stop a server half-way, …).
+    std::function<void(const std::string& fileName)> onShowFile;
+    std::function<void(uint64_t done, uint64_t total)> onBytes;
 };
 
 }  // namespace torvik::testing

@@ -43,7 +43,7 @@ struct HistoryRow {
 
 struct ContentRow {
     long code;
-    int kind;  // 105 for component files
+    int kind;                            // 105 for component files
     std::optional<std::string> content;  // null when absent
     int compactado = 0;
 };

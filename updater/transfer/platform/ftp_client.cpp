@@ -92,8 +92,8 @@ std::string FtpClient::Url(const std::string& remotePath) const
     // A host of the form "name:port" or "[v6]:port" keeps its own port.
     const std::string& host = settings_.host;
     const size_t colon = host.rfind(':');
-    const bool hasPort = colon != std::string::npos && (host.front() == '[' ? host[colon - 1] == ']'
-                                                                            : host.find(':') == colon);
+    const bool hasPort =
+        colon != std::string::npos && (host.front() == '[' ? host[colon - 1] == ']' : host.find(':') == colon);
     std::string url = "ftp://" + host + (hasPort ? "" : ":" + std::to_string(settings_.port)) + "/";
     size_t start = 0;
     while (start <= remotePath.size()) {
