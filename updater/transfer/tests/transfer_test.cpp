@@ -263,10 +263,11 @@ TEST_F(FtpTransfer, AServerThatIsDownIsTriedFiveTimesThenReported)
 // is left beside it, and its version is not recorded.
 TEST_F(FtpTransfer, AServerKilledInTheMiddleOfAFileLeavesTheOldOneWhole)
 {
-    contents["Vendas.exe"] = ComponentBytes(4 * 1024 * 1024, 3);
-    Serve(4 * 1024 * 1024);
+    // The server sends a megabyte a second, in bursts; it dies within the first second.
+    contents["Vendas.exe"] = ComponentBytes(3 * 1024 * 1024, 3);
+    Serve(1024 * 1024);
     progress.onBytes = [this](uint64_t done, uint64_t) {
-        if (done > 1024 * 1024 && server) {
+        if (done > 256 * 1024 && server) {
             server->Kill();
         }
     };
