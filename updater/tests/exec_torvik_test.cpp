@@ -13,6 +13,8 @@
 #include "run_program.h"
 #include "scratch_folder.h"
 #include "settings/cipher/deployment.h"
+#include "settings/ini_file.h"
+#include "support/ftp_server.h"
 #include "support/vendas_database.h"
 
 namespace torvik {
@@ -158,6 +160,94 @@ TEST_F(InstalledUpdater, ImportsRegistroRegWhenNoSettingsAreFound)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errors, "");
     EXPECT_TRUE(fs::exists(scratch.Path("registry/user.reg")));
+}
+
+// A run in console mode lists the outdated components as the dialog's text, fetches them
+// from the source the parameters choose and records their versions; a second run then
+// has nothing to list.
+TEST_F(InstalledUpdater, UpdatesOutdatedComponentsFromEachSourceAndThenListsNothing)
+{
+    const std::string vendas = std::string(
+                                   "\x7f"
+                                   "ELF\0\r\n",
+                                   7) +
+                               std::string(200000, 'v');
+    const std::string estoque(70000, 'e');
+    scratch.Write("rede/versoes/Vendas.exe", vendas);
+    scratch.Write("rede/versoes/Estoque.dll", estoque);
+    testing::FtpServer ftp({{"torvik", "s3nha", scratch.Path("rede")}});
+    const struct {
+        const char* source;
+        std::vector<testing::ParameterRow> parameters;
+    } cases[] = {
+        {"binaries database", {{"SALVAR_VERSOES_BINARIOS", "1", 0}}},
+        {"FTP",
+         {{"SALVAR_VERSOES_BINARIOS", "0", 0},
+          {"USAR_FTP", "1", 0},
+          {"FTP_ARQUIVOS_COMPARTILHADOS_SERVIDOR", ftp.Host(), 0},
+          {"FTP_ARQUIVOS_COMPARTILHADOS_LOGIN", "torvik", 0},
+          {"FTP_ARQUIVOS_COMPARTILHADOS_SENHA", "s3nha", 0},
+          {"FTP_DIR_VERSOES_COMPONENTES_DESKTOP", "/versoes", 0}}},
+        {"shared folder",
+         {{"SALVAR_VERSOES_BINARIOS", "0", 0},
+          {"USAR_FTP", "0", 0},
+          {"RAIZ_DIRETORIO_COMPARTILHADO", scratch.Path("rede"), 0},
+          {"DIRETORIO_COMPARTILHADO_VERSOES", "versoes", 0}}},
+    };
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch.Path("app"));  // the shared folder's copies land in the working folder
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        for (const char* file : {"app/Vendas.ini", "app/Vendas.exe", "app/Estoque.dll", "vendas.db", "binarios.db"}) {
+            fs::remove(scratch.Path(file));
+        }
+        const std::string dataSource = testing::NewDataSourceName();
+        const std::string file = scratch.Path("vendas.db");
+        sources.AddSqlite(dataSource, file);
+        testing::CreateParameters(dataSource, file, c.parameters);
+        {
+            db::Connection connection;
+            testing::Connect(connection, dataSource, file);
+            testing::CreateComponents(connection,
+                                      {{1, "Vendas.exe", "01.002.00345"}, {2, "Estoque.dll", "03.001.00007"}},
+                                      {{1, "01.002.00345", "2026-11-10", "Correção no cálculo de descontos."}});
+        }
+        std::string ini = testing::IniSection("Default", dataSource, file);
+        const std::string binaries = testing::NewDataSourceName();
+        sources.AddSqlite(binaries, scratch.Path("binarios.db"));
+        db::Connection connection;
+        testing::Connect(connection, binaries, scratch.Path("binarios.db"));
+        testing::CreateContents(connection, {{1, 105, vendas, 0}, {2, 105, estoque, 0}});
+        ini += testing::IniSection("Binarios", binaries, scratch.Path("binarios.db"));
+        scratch.Write("app/Vendas.ini", ini + "[Componentes]\r\nVendas.exe=01.002.00340\r\n");
+
+        const kit::testing::ProgramRun first =
+            Run({"Vendas", "1"}, {{"TORVIK_UI", "console"}, {"TORVIK_ANSWERS", "yes"}});
+        EXPECT_EQ(first.exitCode, 0) << first.errors;
+        EXPECT_EQ(first.errors,
+                  "CONFIRM:   :: Vendas.exe ::\n"
+                  "  Versão Corrente: 1.2.340\n"
+                  "  Nova Versão: 1.2.345\n"
+                  "\n"
+                  "\t10/11/2026\n"
+                  "\tVersão: 1.2.345\n"
+                  "\t  Correção no cálculo de descontos.\n"
+                  "\n"
+                  "  :: Estoque.dll ::\n"
+                  "  Versão Corrente: 0.0.0\n"
+                  "  Nova Versão: 0.0.0\n"
+                  "  Novo Componente! -> yes\n");
+        EXPECT_TRUE(scratch.Read("app/Vendas.exe") == vendas);
+        EXPECT_TRUE(scratch.Read("app/Estoque.dll") == estoque);
+        const IniFile versions(scratch.Path("app/Vendas.ini"));
+        EXPECT_EQ(versions.ReadString("Componentes", "Vendas.exe"), "01.002.00345");
+        EXPECT_EQ(versions.ReadString("Componentes", "Estoque.dll"), "03.001.00007");
+
+        const kit::testing::ProgramRun second = Run({"Vendas", "1"}, {{"TORVIK_UI", "console"}});
+        EXPECT_EQ(second.exitCode, 0);
+        EXPECT_EQ(second.errors, "");
+    }
+    fs::current_path(previous);
 }
 
 // The PostgreSQL server of this test, with the deployment's credentials as its role.
