@@ -86,6 +86,8 @@ TfrmExibe_versoes::TfrmExibe_versoes()
     rchDesc_Versoes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rchDesc_Versoes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rchDesc_Versoes->setFont(DesignFont("Arial", 12, true));
+    // A rich text box's default tab stops are half an inch apart: 48 pixels at 96 dpi.
+    rchDesc_Versoes->setTabStopDistance(48);
 
     Panel4->setFixedHeight(36);
     btnAtualizar->setGeometry(304, 4, 135, 28);

@@ -78,18 +78,11 @@ void PrepareVersionsQuery(db::Query& qryversoes)
     };
 }
 
-void Adiciona_Componente(db::Query& qryversoes, StyledText& text, const std::string& name, const std::string& local)
+void AddComponentSection(StyledText& text, const std::string& name, const std::string& local,
+                         const std::vector<HistoryEntry>& newer)
 {
-    qryversoes.Close();
-    qryversoes.SetParameter("Nome_Componente_Desktop", name);
-    qryversoes.SetParameter("Versao_Atual", local);
-    qryversoes.Open();
-    qryversoes.First();
-    const bool noRows = qryversoes.Eof();
     const std::string current = Formata_Versao(local);
-    const std::string newest =
-        noRows ? current : Formata_Versao(qryversoes.Field("Versao_Componente_Desktop").AsString());
-
+    const std::string newest = newer.empty() ? current : Formata_Versao(newer.front().version);
     text.AddLine("  :: " + name + " ::", kBoldUnderline, TextColor::Navy);
     text.AddLine("  Versão Corrente: ", kBold, TextColor::Blue);
     text.Append(current, kItalic, TextColor::Blue);
@@ -99,19 +92,31 @@ void Adiciona_Componente(db::Query& qryversoes, StyledText& text, const std::str
         text.Append("  Novo Componente!\r\n", kBoldItalic, TextColor::Black);
         return;
     }
-    for (; !qryversoes.Eof(); qryversoes.Next()) {
+    for (const HistoryEntry& row : newer) {
         text.AddLine("\t", kBold, TextColor::Black);
-        text.Append(DisplayDate(qryversoes.Field("Dt_Versao_Componente_Desktop").AsString()), kBoldUnderline,
-                    TextColor::Black);
+        text.Append(DisplayDate(row.date), kBoldUnderline, TextColor::Black);
         text.AddLine("\tVersão: ", kBoldItalic, TextColor::Black);
-        text.Append(Formata_Versao(qryversoes.Field("Versao_Componente_Desktop").AsString()), kItalic,
-                    TextColor::Black);
-        text.AddLine(IndentedDescription(qryversoes.Field("Desc_Alteracoes").AsString()) + "\r\n", kPlain,
-                     TextColor::Black);
+        text.Append(Formata_Versao(row.version), kItalic, TextColor::Black);
+        text.AddLine(IndentedDescription(row.description) + "\r\n", kPlain, TextColor::Black);
     }
-    if (noRows && current == newest) {
+    if (newer.empty() && current == newest) {
         text.Append("  Obs.: O arquivo não foi encontrado e será baixado.\r\n", kPlain, TextColor::Black);
     }
+}
+
+void Adiciona_Componente(db::Query& qryversoes, StyledText& text, const std::string& name, const std::string& local)
+{
+    qryversoes.Close();
+    qryversoes.SetParameter("Nome_Componente_Desktop", name);
+    qryversoes.SetParameter("Versao_Atual", local);
+    qryversoes.Open();
+    std::vector<HistoryEntry> newer;
+    for (qryversoes.First(); !qryversoes.Eof(); qryversoes.Next()) {
+        newer.push_back({qryversoes.Field("Versao_Componente_Desktop").AsString(),
+                         qryversoes.Field("Dt_Versao_Componente_Desktop").AsString(),
+                         qryversoes.Field("Desc_Alteracoes").AsString()});
+    }
+    AddComponentSection(text, name, local, newer);
 }
 
 UpdateChoice CheckVersions(db::Table& tblcomponentes, db::Connection& con, LocalVersions& store,

@@ -30,13 +30,25 @@ struct UpdateList {
 bool Componente_Desatualizado(LocalVersions& store, const std::string& applicationFolder, const std::string& name,
                               const std::string& serverVersion, std::string& local);
 
+// One row of a component's history, as the query reads it.
+struct HistoryEntry {
+    std::string version;      // Versao_Componente_Desktop
+    std::string date;         // Dt_Versao_Componente_Desktop, "yyyy-mm-dd…"
+    std::string description;  // Desc_Alteracoes, of any number of lines
+};
+
+// The component's section of the versions text from its history rows newer than the
+// local version, newest first: its name, the installed and the newest version, and the
+// changes since, or the note for a new component or a missing file.
+void AddComponentSection(StyledText& text, const std::string& name, const std::string& local,
+                         const std::vector<HistoryEntry>& newer);
+
 // The query behind the dialog (qryversoes): the history rows of a component newer than a
 // version, newest first.
 void PrepareVersionsQuery(db::Query& qryversoes);
 
-// Appends the component's section to the versions text: its name, the installed and the
-// newest version, and the history of changes since, or the note for a new component or a
-// missing file. Runs the query with the name and the local version as stored.
+// Appends the component's section to the versions text (AddComponentSection), running
+// the query with the name and the local version as stored.
 void Adiciona_Componente(db::Query& qryversoes, StyledText& text, const std::string& name, const std::string& local);
 
 enum class UpdateChoice {

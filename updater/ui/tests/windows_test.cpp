@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,44 @@ TEST(VersionsDialog, HeightOnShowFollowsTheNumberOfLines)
         dialog.rchDesc_Versoes->setPlainText(text);
         dialog.show();
         EXPECT_EQ(dialog.height(), c.height);
+    }
+}
+
+// The versions text keeps each piece's style and colour, line breaks included.
+TEST(VersionsDialog, ShowsEachPieceOfTheTextInItsStyleAndColour)
+{
+    StyledText text;
+    text.AddLine("  :: Vendas.exe ::", {true, false, true}, TextColor::Navy);
+    text.AddLine("  Versão Corrente: ", {true, false, false}, TextColor::Blue);
+    text.Append("1.2.340", {false, true, false}, TextColor::Blue);
+    text.AddLine("\t  Linha 1\r\n\t  Linha 2\r\n", {}, TextColor::Black);
+    TfrmExibe_versoes dialog;
+    dialog.SetText(text);
+    const QTextDocument* document = dialog.rchDesc_Versoes->document();
+    EXPECT_EQ(document->toPlainText().toStdString(),
+              "  :: Vendas.exe ::\n  Versão Corrente: 1.2.340\n\t  Linha 1\n\t  Linha 2\n");
+    EXPECT_EQ(dialog.TextLineCount(), 4);
+    const struct {
+        const char* piece;
+        bool bold;
+        bool italic;
+        bool underline;
+        QColor color;
+    } cases[] = {
+        {":: Vendas.exe ::", true, false, true, QColor(0, 0, 0x80)},
+        {"Versão Corrente: ", true, false, false, QColor(0, 0, 0xFF)},
+        {"1.2.340", false, true, false, QColor(0, 0, 0xFF)},
+        {"Linha 2", false, false, false, QColor(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        QTextCursor cursor = document->find(QString::fromUtf8(c.piece));
+        ASSERT_FALSE(cursor.isNull());
+        const QTextCharFormat format = cursor.charFormat();
+        EXPECT_EQ(format.fontWeight() >= QFont::Bold, c.bold);
+        EXPECT_EQ(format.fontItalic(), c.italic);
+        EXPECT_EQ(format.fontUnderline(), c.underline);
+        EXPECT_EQ(format.foreground().color(), c.color);
     }
 }
 
