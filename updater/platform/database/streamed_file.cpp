@@ -20,6 +20,8 @@ FileWriteError FileError(const std::string& what, const std::string& path, int e
     return FileWriteError("Cannot " + what + " \"" + path + "\": " + std::strerror(error) + ".");
 }
 
+constexpr uint64_t kFlushStep = 1 << 20;
+
 }  // namespace
 
 StreamedFile::StreamedFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".tmp-XXXXXX")
@@ -42,6 +44,13 @@ void StreamedFile::Write(const void* bytes, size_t count)
 {
     if (const int error = platform::WriteAll(fd_, bytes, count); error != 0) {
         throw FileError("write", path_, error);
+    }
+    size_ += count;
+    // Each megabyte starts on its way to the disk at once, so that the flush before the
+    // rename finds little left to wait for.
+    if (size_ - flushed_ >= kFlushStep) {
+        sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(size_ - flushed_), SYNC_FILE_RANGE_WRITE);
+        flushed_ = size_;
     }
 }
 

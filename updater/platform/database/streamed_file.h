@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace torvik::db {
@@ -27,6 +28,8 @@ private:
     std::string path_;
     std::string temporary_;
     int fd_ = -1;
+    uint64_t size_ = 0;
+    uint64_t flushed_ = 0;  // bytes whose writing out has been started
 };
 
 }  // namespace torvik::db
