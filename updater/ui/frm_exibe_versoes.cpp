@@ -3,6 +3,8 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -116,11 +118,13 @@ void TfrmExibe_versoes::FormCreate()
 
 void TfrmExibe_versoes::SetText(const StyledText& text)
 {
-    rchDesc_Versoes->clear();
-    QTextCursor cursor(rchDesc_Versoes->document());
+    // The text is built in a document of its own and handed to the box in one piece: laid
+    // out once, not after every piece (thousands of components make tens of thousands).
+    QTextDocument built;
+    built.setDefaultFont(rchDesc_Versoes->font());
+    QTextCursor cursor(&built);
     for (const TextPiece& piece : text.Pieces()) {
         QTextCharFormat format;
-        format.setFont(rchDesc_Versoes->font());
         format.setFontWeight(piece.style.bold ? QFont::Bold : QFont::Normal);
         format.setFontItalic(piece.style.italic);
         format.setFontUnderline(piece.style.underline);
@@ -134,6 +138,8 @@ void TfrmExibe_versoes::SetText(const StyledText& text)
             cursor.insertText(lines[i], format);
         }
     }
+    rchDesc_Versoes->clear();
+    QTextCursor(rchDesc_Versoes->document()).insertFragment(QTextDocumentFragment(&built));
     rchDesc_Versoes->moveCursor(QTextCursor::Start);
 }
 
