@@ -148,6 +148,9 @@ public:
 
 private:
     struct Result;
+    // Gives the parameter (named without letter case) its value, once per name.
+    void SetParameterValue(const std::string& name, std::variant<std::string, long, uint8_t> value);
+
     Connection& connection_;
     std::vector<std::pair<std::string, std::variant<std::string, long, uint8_t>>> parameters_;  // text or integer
     std::unique_ptr<Result> result_;

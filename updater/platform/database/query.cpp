@@ -259,37 +259,30 @@ Query::Query(Connection& connection) : connection_(connection) {}
 
 Query::~Query() = default;
 
-void Query::SetParameter(const std::string& name, const std::string& value)
+void Query::SetParameterValue(const std::string& name, std::variant<std::string, long, uint8_t> value)
 {
     for (auto& parameter : parameters_) {
         if (SameText(parameter.first, name)) {
-            parameter.second = value;
+            parameter.second = std::move(value);
             return;
         }
     }
-    parameters_.emplace_back(name, value);
+    parameters_.emplace_back(name, std::move(value));
 }
 
-void Query::SetByteParameter(const std::string& name, uint8_t value)
+void Query::SetParameter(const std::string& name, const std::string& value)
 {
-    for (auto& parameter : parameters_) {
-        if (SameText(parameter.first, name)) {
-            parameter.second = value;
-            return;
-        }
-    }
-    parameters_.emplace_back(name, value);
+    SetParameterValue(name, value);
 }
 
 void Query::SetParameter(const std::string& name, long value)
 {
-    for (auto& parameter : parameters_) {
-        if (SameText(parameter.first, name)) {
-            parameter.second = value;
-            return;
-        }
-    }
-    parameters_.emplace_back(name, value);
+    SetParameterValue(name, value);
+}
+
+void Query::SetByteParameter(const std::string& name, uint8_t value)
+{
+    SetParameterValue(name, value);
 }
 
 void Query::Open()
