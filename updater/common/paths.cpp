@@ -18,4 +18,20 @@ std::string LocalPath(std::string_view folder, std::string_view name)
     return path + relative;
 }
 
+bool StaysInsideFolder(std::string_view name)
+{
+    if (name.empty() || name.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.substr(start, end - start) == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 }  // namespace torvik

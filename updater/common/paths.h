@@ -12,4 +12,8 @@ namespace torvik {
 // is, with "/" added when it lacks one.
 std::string LocalPath(std::string_view folder, std::string_view name);
 
+// Whether a component name stays inside the folder it is joined to: not empty, no ".."
+// segment, no NUL ("\" and "/" both separate segments).
+bool StaysInsideFolder(std::string_view name);
+
 }  // namespace torvik

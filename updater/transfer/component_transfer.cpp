@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "common/paths.h"
+#include "common/updater_error.h"
 
 namespace torvik {
 namespace {
@@ -36,6 +37,11 @@ bool Transfere_Componentes(ComponentSource& source, const UpdateList& list, Tran
         try {
             context.currentName = name;
             context.currentVersion = list.versions[i];
+            if (!StaysInsideFolder(name)) {
+                // A name from the table that would lead out of the application folder is
+                // never fetched, whatever the source.
+                throw UpdaterError("The component name \"" + name + "\" leads out of the application folder.");
+            }
             const ComponentJob job{list.codes[i], name, list.versions[i], LocalPath(context.applicationFolder, name)};
             ClearAttributes(job.target);
             if (source.Fetch(job, context.progress) == FetchResult::InPlace) {

@@ -47,5 +47,21 @@ TEST(LocalPath, KeepsTheFolderAbsoluteAndReadsWindowsNames)
     }
 }
 
+TEST(LocalPath, ComponentNamesThatLeaveTheFolderAreTold)
+{
+    using namespace std::string_literals;
+    const struct {
+        std::string name;
+        bool inside;
+    } cases[] = {
+        {"Vendas.exe", true},     {"Relatorios\\vendas.rpt", true}, {"a..b.dll", true},   {"..", false},
+        {"..\\fora.dll", false},  {"Dados/../../fora.dll", false},  {"Dados\\..", false}, {"", false},
+        {"vendas\0.exe"s, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace torvik

@@ -164,6 +164,24 @@ TEST_F(Transfer, MissingParametersOfTheSourceStopTheTransferBeforeItStarts)
     }
 }
 
+TEST_F(Transfer, AComponentNameLeadingOutOfTheApplicationFolderEndsTheRun)
+{
+    Components({{"SALVAR_VERSOES_BINARIOS", "0", 0},
+                {"USAR_FTP", "0", 0},
+                {"RAIZ_DIRETORIO_COMPARTILHADO", folder.Path("rede"), 0},
+                {"DIRETORIO_COMPARTILHADO_VERSOES", "versoes/sub", 0}},
+               "..\\..\\fora.dll");
+    for (const auto& [name, bytes] : contents) {
+        folder.Write("rede/versoes/sub/" + name, bytes);
+    }
+    folder.Write("rede/fora.dll", "de fora");
+    const auto module = RunCheck(true);
+    EXPECT_EQ(BoxTexts().back(),
+              std::string(kRunError) + "The component name \"..\\..\\fora.dll\" leads out of the application folder.");
+    EXPECT_FALSE(fs::exists(fs::weakly_canonical(folder.Path("../../fora.dll"))));
+    EXPECT_EQ(Recorded("Vendas.exe"), "01.000.00002");  // the components before it are in place
+}
+
 TEST_F(Transfer, ACancelRequestedBeforeTheRunMeansItDoesNotStart)
 {
     Components({{"SALVAR_VERSOES_BINARIOS", "0", 0},
