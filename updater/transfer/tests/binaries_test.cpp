@@ -93,7 +93,7 @@ protected:
     }
 
     static std::unique_ptr<kit::testing::PostgresServer> postgres;
-    std::string vendas = RandomBytes(3 * 1024 * 1024 + 17, 7);
+    std::string vendas = RandomBytes(1536 * 1024 + 17, 7);
     std::string estoque = RandomBytes(70000, 8);
 };
 
@@ -170,7 +170,7 @@ TEST_P(BinariesTransfer, ADamagedPackageIsLeftAndTheRunStops)
     EXPECT_EQ(Recorded("Estoque.dll"), "(none)");
 }
 
-// The disk fills a third of the way into the file: the old file stays whole, nothing
+// The disk fills two thirds of the way into the file: the old file stays whole, nothing
 // half-written is left beside it, and its version is not recorded.
 TEST_P(BinariesTransfer, ADiskThatFillsHalfWayLeavesTheOldFileWhole)
 {
