@@ -203,11 +203,11 @@ TEST_P(BinariesTransfer, ADiskThatFillsHalfWayLeavesTheOldFileWhole)
 
 // The binaries server goes away between two components: the first stays recorded, the
 // run ends at the second with the driver's reason.
-TEST_P(BinariesTransfer, AConnectionLostInTheMiddleOfTheRunEndsIt)
+// A SQLite file has no connection to lose: on PostgreSQL only.
+class LostConnection : public BinariesTransfer {};
+
+TEST_P(LostConnection, AConnectionLostInTheMiddleOfTheRunEndsIt)
 {
-    if (GetParam() != Backend::Postgres) {
-        GTEST_SKIP() << "a SQLite file has no connection to lose";
-    }
     Contents({{1, 105, vendas, 0}, {2, 105, estoque, 0}},
              {{1, "Vendas.exe", "01.000.00002"}, {2, "Estoque.dll", "03.001.00007"}});
     progress.onShowFile = [](const std::string& name) {
@@ -229,6 +229,9 @@ TEST_P(BinariesTransfer, AConnectionLostInTheMiddleOfTheRunEndsIt)
 
 INSTANTIATE_TEST_SUITE_P(Backends, BinariesTransfer, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          [](const auto& info) { return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL"; });
+
+INSTANTIATE_TEST_SUITE_P(Backends, LostConnection, ::testing::Values(Backend::Postgres),
+                         [](const auto&) { return "PostgreSQL"; });
 
 }  // namespace
 }  // namespace torvik
