@@ -238,7 +238,10 @@ bool TdtmGlobal::Transfere_Componentes(const UpdateList& list)
                             CurrentName,
                             CurrentVersion,
                             transferPause};
-    return torvik::Transfere_Componentes(*source, list, context);
+    const bool complete = torvik::Transfere_Componentes(*source, list, context);
+    // The source, and with it an FTP connection, stays until the module goes.
+    transferSource_ = std::move(source);
+    return complete;
 }
 
 void TdtmGlobal::dtmGlobalDestroy()

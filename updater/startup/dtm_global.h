@@ -19,6 +19,7 @@
 #include "settings/system_parameters.h"
 #include "startup/command_line_reader.h"
 #include "startup/program_arguments.h"
+#include "transfer/component_source.h"
 #include "transfer/dtm_kbd_binarios.h"
 #include "versions/local_versions.h"
 #include "versions/version_check.h"
@@ -102,6 +103,7 @@ private:
     StartupEnvironment environment_;
     std::vector<Step> laterSteps_;
     bool errorHandlerInstalled_ = false;
+    std::unique_ptr<ComponentSource> transferSource_;  // the last transfer's source
     // Declared after the connections: its query goes before they do.
     ParameterReader parameterReader_;
 };

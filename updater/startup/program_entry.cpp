@@ -5,6 +5,8 @@
 // Without a display, or with TORVIK_UI=console, message boxes are lines on standard
 // error and questions take their answers from TORVIK_ANSWERS.
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 #include "platform/process.h"
 #include "startup/dtm_global.h"
 #include "ui/console_interaction.h"
+#include "ui/console_progress.h"
 #include "ui/frm_progress_bar.h"
 #include "ui/frm_splash.h"
 #include "ui/qt_interaction.h"
@@ -86,10 +89,16 @@ int main(int argc, char** argv)
         splash->show();
         QCoreApplication::processEvents();
 
-        // The progress window lives exactly as long as the start-up sequence.
+        // The progress window lives exactly as long as the start-up sequence. On a
+        // terminal in console mode, a line follows the transfer as well.
         const auto progress = std::make_unique<TfrmProgressBar>(state, *user);
-        const StartupEnvironment environment{
-            state, arguments, *user, application, platform::ApplicationFolder(), progress.get()};
+        std::unique_ptr<ConsoleProgress> terminal;
+        if (console && isatty(STDERR_FILENO)) {
+            terminal = std::make_unique<ConsoleProgress>(*progress, stderr);
+        }
+        ProgressDisplay* shown = terminal != nullptr ? static_cast<ProgressDisplay*>(terminal.get()) : progress.get();
+        const StartupEnvironment environment{state, arguments, *user, application, platform::ApplicationFolder(),
+                                             shown};
         dtmGlobal = std::make_unique<TdtmGlobal>(environment, LaterSteps());
     } catch (...) {
         // Errors that escape the creation of the windows and the module end nothing:

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "support/recording_interaction.h"
+#include "ui/console_progress.h"
+
 namespace torvik {
 namespace {
 
@@ -85,6 +88,38 @@ TEST(ConsoleInteraction, LinesCarryTheWholeTextWithControlCharactersEscaped)
     }
     EXPECT_EQ(Printed("", [](UserInteraction& ui) { ui.ShowDiagnosis("settings looked for in: x"); }),
               "NOTE: settings looked for in: x\n");
+}
+
+// On a terminal the transfer is one line per file, rewritten as the percentage moves; the
+// progress window gets every call all the same.
+TEST(ConsoleProgress, OneLinePerFileFollowsThePercentage)
+{
+    testing::RecordingProgress window;
+    FILE* file = std::tmpfile();
+    {
+        ConsoleProgress progress(window, file);
+        progress.ShowFile("Vendas.exe", "Atualizando \"Vendas.exe\"");
+        for (const uint64_t done : {10, 20, 500, 999, 1000}) {
+            progress.ShowBytes(done, 1000);
+        }
+        progress.ShowBytes(7, 0);  // no size known: the line stays
+        progress.ShowFile("Estoque.dll", "Atualizando \"Estoque.dll\"");
+        progress.Hide();
+    }
+    std::rewind(file);
+    std::string printed;
+    char chunk[256];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) {
+        printed.append(chunk, n);
+    }
+    std::fclose(file);
+    EXPECT_EQ(printed,
+              "\rAtualizando \"Vendas.exe\"   0%\rAtualizando \"Vendas.exe\"   1%\rAtualizando \"Vendas.exe\"   2%"
+              "\rAtualizando \"Vendas.exe\"  50%\rAtualizando \"Vendas.exe\"  99%\rAtualizando \"Vendas.exe\" 100%\n"
+              "\rAtualizando \"Estoque.dll\"   0%\n");
+    EXPECT_EQ(window.files, (std::vector<std::string>{"Vendas.exe", "Estoque.dll"}));
+    EXPECT_EQ(window.bytes[0].size(), 6u);
+    EXPECT_EQ(window.hides, 1);
 }
 
 }  // namespace
