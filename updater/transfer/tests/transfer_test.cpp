@@ -2,12 +2,19 @@
 // what lands where, which versions are recorded, every message, and that a failure
 // never leaves a torn component.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/ftp_server.h"
@@ -275,6 +282,60 @@ TEST_F(FtpTransfer, AServerThatIsDownIsTriedFiveTimesThenReported)
     EXPECT_TRUE(progress.files.empty());
     EXPECT_EQ(Recorded("Vendas.exe"), "01.000.00001");
     EXPECT_EQ(postUpdateScripts, 1);
+}
+
+// A server that hangs up at once is tried five times, no more.
+TEST_F(Transfer, AnFtpServerThatHangsUpIsTriedFiveTimes)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(listen(listener, 16), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::atomic<bool> done{false};
+    std::atomic<int> accepted{0};
+    std::thread server([&] {
+        while (!done) {
+            pollfd ready{listener, POLLIN, 0};
+            if (poll(&ready, 1, 20) == 1) {
+                const int client = accept(listener, nullptr, nullptr);
+                if (client >= 0) {
+                    ++accepted;
+                    close(client);
+                }
+            }
+        }
+    });
+    Components({{"SALVAR_VERSOES_BINARIOS", "0", 0},
+                {"USAR_FTP", "1", 0},
+                {"FTP_ARQUIVOS_COMPARTILHADOS_SERVIDOR", "127.0.0.1:" + std::to_string(ntohs(address.sin_port)), 0},
+                {"FTP_ARQUIVOS_COMPARTILHADOS_LOGIN", "torvik", 0},
+                {"FTP_ARQUIVOS_COMPARTILHADOS_SENHA", "s3nha", 0},
+                {"FTP_DIR_VERSOES_COMPONENTES_DESKTOP", "/versoes", 0}});
+    const auto module = RunCheck(true);
+    done = true;
+    server.join();
+    close(listener);
+    EXPECT_EQ(accepted.load(), 5);
+    EXPECT_EQ(BoxTexts().back(), "information: Não foi possivel conectar ao servidor FTP! Tente mais tarde.");
+}
+
+// With the registry as the store, the versions go into the key the check left open.
+TEST_F(Transfer, WithTheRegistryAsTheStoreTheVersionsGoIntoItsKey)
+{
+    MainDatabase({{"SALVAR_VERSOES_BINARIOS", "0", 0},
+                  {"USAR_FTP", "0", 0},
+                  {"RAIZ_DIRETORIO_COMPARTILHADO", folder.Path("rede"), 0},
+                  {"DIRETORIO_COMPARTILHADO_VERSOES", "versoes", 0}},
+                 {{1, "Vendas.exe", "01.000.00002"}}, {}, Store::Registry);
+    folder.Write("rede/versoes/Vendas.exe", contents["Vendas.exe"]);
+    const auto module = RunCheck(true);
+    EXPECT_FALSE(fs::exists(folder.Path("Vendas.ini")));
+    EXPECT_TRUE(folder.Read("Vendas.exe") == contents["Vendas.exe"]);
+    EXPECT_EQ(Recorded("Vendas.exe", Store::Registry), "01.000.00002");
 }
 
 // The server dies in the middle of a file: the old file stays whole, nothing half-written
