@@ -53,13 +53,16 @@ TEST(RenderWindows, TheVersionsDialogOnADisplayShowsTheFormattedHistory)
         GTEST_SKIP() << "xvfb-run is not installed";
     }
     kit::testing::ScratchFolder scratch;
-    // Under the leak checker: the X platform's D-Bus library keeps a buffer to the end,
-    // which is its own affair.
+    // Under the sanitizers: the X platform's D-Bus library keeps a buffer to the end, and
+    // its keyboard library hands strndup a length-bounded string; both are their affair.
     const std::string suppressions = scratch.Write("lsan.supp", "leak:libdbus-1.so\n");
-    const std::map<std::string, std::string> environment{{"XDG_RUNTIME_DIR", scratch.Folder()},
-                                                         {"QT_QPA_PLATFORM", "xcb"},
-                                                         {"PATH", "/usr/bin:/bin"},
-                                                         {"LSAN_OPTIONS", "suppressions=" + suppressions}};
+    const char* const asan = std::getenv("ASAN_OPTIONS");
+    const std::map<std::string, std::string> environment{
+        {"XDG_RUNTIME_DIR", scratch.Folder()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"PATH", "/usr/bin:/bin"},
+        {"LSAN_OPTIONS", "suppressions=" + suppressions},
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":strict_string_checks=0"}};
     const kit::testing::ProgramRun run = kit::testing::RunProgram(
         "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", RENDER_WINDOWS_PATH, scratch.Folder()}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
