@@ -4,7 +4,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -118,11 +117,13 @@ void TfrmExibe_versoes::FormCreate()
 
 void TfrmExibe_versoes::SetText(const StyledText& text)
 {
-    // The text is built in a document of its own and handed to the box in one piece: laid
-    // out once, not after every piece (thousands of components make tens of thousands).
-    QTextDocument built;
-    built.setDefaultFont(rchDesc_Versoes->font());
-    QTextCursor cursor(&built);
+    // The text is built in a document of its own and handed to the box whole: laid out
+    // once, not after every piece (thousands of components make tens of thousands).
+    // The box owns the document (its child), and frees the one it showed before.
+    auto* built = new QTextDocument(rchDesc_Versoes);
+    built->setDefaultFont(rchDesc_Versoes->font());
+    built->setDefaultTextOption(rchDesc_Versoes->document()->defaultTextOption());
+    QTextCursor cursor(built);
     for (const TextPiece& piece : text.Pieces()) {
         QTextCharFormat format;
         format.setFontWeight(piece.style.bold ? QFont::Bold : QFont::Normal);
@@ -138,8 +139,7 @@ void TfrmExibe_versoes::SetText(const StyledText& text)
             cursor.insertText(lines[i], format);
         }
     }
-    rchDesc_Versoes->clear();
-    QTextCursor(rchDesc_Versoes->document()).insertFragment(QTextDocumentFragment(&built));
+    rchDesc_Versoes->setDocument(built);
     rchDesc_Versoes->moveCursor(QTextCursor::Start);
 }
 
