@@ -36,6 +36,7 @@ EventExchange::EventExchange()
 
 void EventExchange::Reset()
 {
+    closed_ = false;
     std::unique_lock lock(handOver_, std::try_to_lock);
     if (lock.owns_lock()) {
         Drain(eventReady_);
@@ -49,16 +50,36 @@ void EventExchange::HandOver(const PendingEvent& event) noexcept
     try {
         std::lock_guard lock(handOver_);
         pending_ = event;
+        posted_.store(true, std::memory_order_release);
         sem_post(&eventReady_);
         WaitFor(eventDone_);
     } catch (...) {
     }
 }
 
-PendingEvent EventExchange::Await() noexcept
+void EventExchange::Close() noexcept
 {
-    WaitFor(eventReady_);
-    return pending_;
+    if (!closed_.exchange(true)) {
+        sem_post(&eventReady_);
+    }
+}
+
+// eventReady is posted once for every event handed over, and once when the exchange is
+// closed; that last post is passed on by every waiter it wakes, so that all of them, and
+// every later wait, return while the exchange stays closed.
+std::optional<PendingEvent> EventExchange::Await() noexcept
+{
+    for (;;) {
+        WaitFor(eventReady_);
+        if (posted_.exchange(false, std::memory_order_acquire)) {
+            return pending_;
+        }
+        if (closed_) {
+            sem_post(&eventReady_);
+            return std::nullopt;
+        }
+        // The post of a close that a Reset has undone since: wait on.
+    }
 }
 
 void EventExchange::Consumed() noexcept

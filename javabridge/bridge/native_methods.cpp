@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -113,12 +114,21 @@ extern "C" {
 
 DACTISJAVA_API jint JNICALL Java_com_zembra_dactis_DactisNative_DcCapInitialize_1native(JNIEnv* env, jobject)
 {
-    return Guarded(env, [] { return DcCapInitialize(DactisJavaStatusEvent); });
+    return Guarded(env, [] {
+        EventExchange::Instance().Reset();
+        return DcCapInitialize(DactisJavaStatusEvent);
+    });
 }
 
+// Capture has ended, whatever the SDK's result: getCallBacks stops waiting for events, so
+// that the application can end the thread that collects them.
 DACTISJAVA_API jint JNICALL Java_com_zembra_dactis_DactisNative_DcCapFinalize_1native(JNIEnv* env, jobject)
 {
-    return Guarded(env, [] { return DcCapFinalize(); });
+    return Guarded(env, [] {
+        const int result = DcCapFinalize();
+        EventExchange::Instance().Close();
+        return result;
+    });
 }
 
 DACTISJAVA_API jint JNICALL Java_com_zembra_dactis_DactisNative_DcCapStartCapture_1native(JNIEnv* env, jobject,
@@ -281,7 +291,11 @@ DACTISJAVA_API jint JNICALL Java_com_zembra_dactis_DactisNative_DcInitialize_1na
 
 DACTISJAVA_API jint JNICALL Java_com_zembra_dactis_DactisNative_DcFinalize_1native(JNIEnv* env, jobject)
 {
-    return Guarded(env, [] { return DcFinalize(); });
+    return Guarded(env, [] {
+        const int result = DcFinalize();
+        EventExchange::Instance().Close();
+        return result;
+    });
 }
 
 DACTISJAVA_API jint JNICALL Java_com_zembra_dactis_DactisNative_DcCreateContext_1native(JNIEnv* env, jobject,
@@ -462,9 +476,12 @@ DACTISJAVA_API jint JNICALL Java_com_zembra_dactis_DactisNative_DcGetDactisVersi
 DACTISJAVA_API void JNICALL Java_com_zembra_dactis_DactisNative_getCallBacks(JNIEnv* env, jobject self)
 {
     EventExchange& exchange = EventExchange::Instance();
-    const PendingEvent event = exchange.Await();
+    const std::optional<PendingEvent> event = exchange.Await();
+    if (!event) {
+        return;  // capture has ended: nothing to deliver
+    }
     Guarded(env, [&] {
-        DeliverToJava(env, self, event);
+        DeliverToJava(env, self, *event);
         return 0;
     });
     // The SDK thread is released whatever became of the delivery.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,7 +32,12 @@ std::vector<Consumed> Consume(size_t n)
     std::vector<Consumed> taken;
     EventExchange& exchange = EventExchange::Instance();
     for (size_t i = 0; i < n; ++i) {
-        const PendingEvent event = exchange.Await();
+        const std::optional<PendingEvent> awaited = exchange.Await();
+        if (!awaited) {
+            ADD_FAILURE() << "the exchange was closed";
+            break;
+        }
+        const PendingEvent& event = *awaited;
         Consumed c{event.kind, event.idSensor, event.event, {}};
         if (event.kind == EventKind::Image) {
             c.image.assign(event.rawImage, event.rawImage + event.width * event.height);
@@ -50,7 +56,7 @@ TEST(BridgeEventExchange, SdkThreadIsHeldUntilTheEventIsConsumed)
         returned = true;
     });
     EventExchange& exchange = EventExchange::Instance();
-    const PendingEvent event = exchange.Await();
+    const PendingEvent event = exchange.Await().value();
     EXPECT_EQ(event.kind, EventKind::Finger);
     EXPECT_STREQ(event.idSensor, "S");
     EXPECT_EQ(event.event, 20);
@@ -126,7 +132,7 @@ TEST(BridgeEventExchange, ResetDuringAHandOverLosesNothing)
     EventExchange& exchange = EventExchange::Instance();
     exchange.Reset();
     std::thread sdk([] { DactisJavaStatusEvent("S", 1); });
-    const PendingEvent first = exchange.Await();
+    const PendingEvent first = exchange.Await().value();
     exchange.Reset();  // what a second DcInitialize_native does while the event is pending
     exchange.Consumed();
     sdk.join();
@@ -136,6 +142,43 @@ TEST(BridgeEventExchange, ResetDuringAHandOverLosesNothing)
     auto next = std::async(std::launch::async, [] { return Consume(1); });
     ASSERT_EQ(next.wait_for(10s), std::future_status::ready) << "the hand-over works after the reset";
     EXPECT_EQ(next.get()[0].event, 2);
+    again.join();
+}
+
+// Ending capture releases the thread waiting for an event and every later wait, until the
+// exchange is opened again; an event handed over meanwhile still reaches Java.
+TEST(BridgeEventExchange, CloseReleasesEveryWaitUntilTheExchangeIsOpenedAgain)
+{
+    EventExchange& exchange = EventExchange::Instance();
+    exchange.Reset();
+    auto waiting = std::async(std::launch::async, [&] { return exchange.Await(); });
+    auto alsoWaiting = std::async(std::launch::async, [&] { return exchange.Await(); });
+    exchange.Close();
+    ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready) << "a waiting thread stays after the close";
+    ASSERT_EQ(alsoWaiting.wait_for(10s), std::future_status::ready) << "a second waiting thread stays";
+    EXPECT_FALSE(waiting.get().has_value());
+    EXPECT_FALSE(alsoWaiting.get().has_value());
+    exchange.Close();  // closing twice changes nothing
+    EXPECT_FALSE(exchange.Await().has_value()) << "a later wait returns at once";
+
+    std::thread sdk([] { DactisJavaStatusEvent("S", 7); });
+    std::optional<PendingEvent> event;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!event && std::chrono::steady_clock::now() < deadline) {
+        event = exchange.Await();
+    }
+    ASSERT_TRUE(event.has_value()) << "the event handed over while closed";
+    EXPECT_EQ(event->event, 7);
+    exchange.Consumed();
+    sdk.join();
+
+    exchange.Reset();
+    auto afterReset = std::async(std::launch::async, [&] { return exchange.Await(); });
+    EXPECT_EQ(afterReset.wait_for(100ms), std::future_status::timeout) << "waits again once opened";
+    std::thread again([] { DactisJavaStatusEvent("S", 8); });
+    ASSERT_EQ(afterReset.wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(afterReset.get().value().event, 8);
+    exchange.Consumed();
     again.join();
 }
 

@@ -1,13 +1,16 @@
-// The exported C entry points. Each one catches whatever the work below may throw and
-// answers with its failure result instead: nothing crosses the library's boundary.
+// The exported C entry points. Each one that does more than answer a constant runs its
+// work under Guarded: nothing crosses the library's boundary.
 #include <array>
 #include <span>
 
+#include "api/guarded.h"
 #include "api/library_state.h"
 #include "api/sdk_version.h"
+#include "base/bytes/byte_order.h"
 #include "capture/capture.h"
-#include "capture/image_geometry.h"
-#include "device/little_endian.h"
+#include "core/image_geometry.h"
+#include "core/template_layout.h"
+#include "extract/extractor.h"
 #include "kestrix/kestrix.h"
 
 namespace kestrix {
@@ -41,13 +44,14 @@ int KeyOfReader()
             return 0;
         }
         // The first byte received is the least significant.
-        return static_cast<int>(LoadLe32(key.data()));
+        return kit::LoadLe<int32_t>(key, 0);
     });
 }
 
 }  // namespace
 }  // namespace kestrix
 
+using kestrix::Guarded;
 using kestrix::Library;
 
 extern "C" {
@@ -69,43 +73,29 @@ KESTRIX_API int GetImgSize(void)
 
 KESTRIX_API short GetFeatSize(void)
 {
-    return kestrix::kFeatureRecordSize;
+    return static_cast<short>(kestrix::kFeatureRecordSize);
 }
 
 KESTRIX_API int OpenTarnetDevice(void)
 {
-    try {
-        return Library().reader.Open() ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Guarded<int>(0, [] { return Library().reader.Open() ? 1 : 0; });
 }
 
 KESTRIX_API int CloseTarnetDevice(void)
 {
-    try {
-        return Library().reader.Close() ? 1 : 0;
-    } catch (...) {
-        return 0;
-    }
+    return Guarded<int>(0, [] { return Library().reader.Close() ? 1 : 0; });
 }
 
 KESTRIX_API int GetDeviceStatus(void)
 {
-    try {
+    return Guarded<int>(0, [] {
         return kestrix::WithReaderOpen([](kestrix::ReaderConnection&, bool opened) { return opened ? 1 : 0; });
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 KESTRIX_API int IsOperatingUsbMode(void)
 {
-    try {
-        return kestrix::ModeOfReader();
-    } catch (...) {
-        return 0;
-    }
+    return Guarded<int>(0, kestrix::ModeOfReader);
 }
 
 KESTRIX_API short IsOperatingClockMode(void)
@@ -120,11 +110,7 @@ KESTRIX_API short IsOperatingELVoltageMode(void)
 
 KESTRIX_API int GetUSBKey(void)
 {
-    try {
-        return kestrix::KeyOfReader();
-    } catch (...) {
-        return 0;
-    }
+    return Guarded<int>(0, kestrix::KeyOfReader);
 }
 
 KESTRIX_API int GetTarnetImage(unsigned char* image)
@@ -133,21 +119,16 @@ KESTRIX_API int GetTarnetImage(unsigned char* image)
     if (image == nullptr) {
         return kestrix::kNoFrame;
     }
-    try {
-        return kestrix::CaptureImage(Library().reader,
+    return Guarded<int>(kestrix::kNoFrame, [image] {
+        kestrix::LibraryState& library = Library();
+        return kestrix::CaptureImage(library.reader, library.exposure,
                                      std::span<uint8_t, kestrix::kImageSize>(image, kestrix::kImageSize));
-    } catch (...) {
-        return kestrix::kNoFrame;
-    }
+    });
 }
 
 KESTRIX_API int PutSecurityLevel404vs404(short level)
 {
-    try {
-        return Library().levels.with404.Put(level, kestrix::kThresholds404);
-    } catch (...) {
-        return 0;
-    }
+    return Guarded<int>(0, [&] { return Library().levels.with404.Put(level, kestrix::kThresholds404); });
 }
 
 KESTRIX_API int PutSecurityLevel404vs9052(short level)
@@ -157,20 +138,12 @@ KESTRIX_API int PutSecurityLevel404vs9052(short level)
 
 KESTRIX_API int PutSecurityLevel9052vs9052(short level)
 {
-    try {
-        return Library().levels.with9052.Put(level, kestrix::kThresholds9052);
-    } catch (...) {
-        return 0;
-    }
+    return Guarded<int>(0, [&] { return Library().levels.with9052.Put(level, kestrix::kThresholds9052); });
 }
 
 KESTRIX_API int GetSecurityLevel404vs404(void)
 {
-    try {
-        return Library().levels.with404.level;
-    } catch (...) {
-        return kestrix::kDefaultSecurityLevel;
-    }
+    return Guarded<int>(kestrix::kDefaultSecurityLevel, [] { return Library().levels.with404.level; });
 }
 
 KESTRIX_API int GetSecurityLevel404vs9052(void)
@@ -180,20 +153,37 @@ KESTRIX_API int GetSecurityLevel404vs9052(void)
 
 KESTRIX_API int GetSecurityLevel9052vs9052(void)
 {
-    try {
-        return Library().levels.with9052.level;
-    } catch (...) {
-        return kestrix::kDefaultSecurityLevel;
+    return Guarded<int>(kestrix::kDefaultSecurityLevel, [] { return Library().levels.with9052.level; });
+}
+
+KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature)
+{
+    // Without both buffers nothing is touched.
+    if (image == nullptr || feature == nullptr) {
+        return 0;
     }
+    const std::span<uint8_t, kestrix::kFeatureRecordSize> record(feature, kestrix::kFeatureRecordSize);
+    return Guarded<int>(0, [image, record] {
+        kestrix::LibraryState& library = Library();
+        // An extraction before AlgoInit builds the tables it needs rather than reading
+        // empty ones.
+        if (!library.tables.built) {
+            kestrix::BuildAlgorithmTables(library.tables);
+        }
+        return kestrix::ExtractFeatures(std::span<const uint8_t, kestrix::kImageSize>(image, kestrix::kImageSize),
+                                        library.tables, record);
+    });
 }
 
 KESTRIX_API short AlgoInit(void)
 {
-    try {
-        Library().levels.Reset();
-    } catch (...) {
-    }
-    return 1;
+    // Always 1, as the interface promises, even if the state could not be reached.
+    return Guarded<short>(1, [] {
+        kestrix::LibraryState& library = Library();
+        kestrix::BuildAlgorithmTables(library.tables);
+        library.levels.Reset();
+        return short{1};
+    });
 }
 
 KESTRIX_API const char* GetSDKVersion(void)

@@ -5,10 +5,11 @@
 
 #include "capture/frame_scaling.h"
 #include "capture/image_statistics.h"
+#include "device/frame_layout.h"
 
 namespace kestrix {
 
-CaptureStatus CaptureImage(ReaderConnection& reader, std::span<uint8_t, kImageSize> image)
+CaptureStatus CaptureImage(ReaderConnection& reader, ExposureState& exposure, std::span<uint8_t, kImageSize> image)
 {
     // Room for every read request the transfer may make; filled by the transfer itself.
     std::unique_ptr<uint8_t[]> frame;
@@ -20,7 +21,7 @@ CaptureStatus CaptureImage(ReaderConnection& reader, std::span<uint8_t, kImageSi
     const std::span<uint8_t> frameBytes(frame.get(), kFrameBufferSize);
 
     // 1. The frame at the current gain (the transfer may reopen the connection).
-    if (!reader.TransferFrame(frameBytes)) {
+    if (!reader.TransferFrame(frameBytes, exposure.gainByte)) {
         return kNoFrame;
     }
     // 2. Picked down to the image size and mirrored, straight into the caller's buffer.
@@ -28,7 +29,7 @@ CaptureStatus CaptureImage(ReaderConnection& reader, std::span<uint8_t, kImageSi
     // 3. Finger area and brightness.
     const ImageStatistics statistics = MeasureImage(image);
     // 4. The verdict, and the gain for the next frame.
-    return JudgeImage(statistics, reader.Exposure());
+    return JudgeImage(statistics, exposure);
 }
 
 }  // namespace kestrix

@@ -22,4 +22,15 @@ void ExposureState::SetGainIndex(int index)
     gainByte = (*table)[static_cast<size_t>(gainIndex)];
 }
 
+void ExposureState::ConnectionStarting()
+{
+    Reset();
+    previousArea = 0;
+}
+
+void ExposureState::ModeQueried(int32_t modeByte)
+{
+    SelectTable(modeByte == 0 ? kGainTableA : kGainTableB);
+}
+
 }  // namespace kestrix

@@ -1,14 +1,17 @@
 // The exposure control's memory between frames: where it stands in the gain table, how
-// many frames with a finger have not been good yet, and the last finger area seen.
+// many frames with a finger have not been good yet, and the last finger area seen. It
+// follows the reader connection: every connection start resets it, and the reader's mode
+// byte selects its gain table.
 #pragma once
 
 #include <cstdint>
 
 #include "capture/gain_tables.h"
+#include "device/connection_events.h"
 
 namespace kestrix {
 
-struct ExposureState {
+struct ExposureState final : ConnectionEvents {
     const GainTable* table = &kGainTableA;  // chosen by the reader's mode byte at each connection start
     int32_t gainIndex = kStartGainIndex;
     uint8_t gainByte = kGainTableA[kStartGainIndex];  // sent with the next CaptureFrame
@@ -21,6 +24,11 @@ struct ExposureState {
     void SelectTable(const GainTable& selected);
     // Moves the gain index, held within the table, and the gain byte with it.
     void SetGainIndex(int index);
+
+    // A connection start: reset, and no finger seen before.
+    void ConnectionStarting() override;
+    // Table A for mode byte 0, table B for any other.
+    void ModeQueried(int32_t modeByte) override;
 };
 
 }  // namespace kestrix

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "capture/image_geometry.h"
+#include "core/image_geometry.h"
+#include "device/frame_layout.h"
 
 namespace kestrix {
 

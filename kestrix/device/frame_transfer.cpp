@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cassert>
 
-#include "capture/image_geometry.h"
+#include "device/frame_layout.h"
 #include "device/io_control.h"
 #include "device/reader_connection.h"
 
 namespace kestrix {
 
-bool ReaderConnection::TransferFrame(std::span<uint8_t> buffer)
+bool ReaderConnection::TransferFrame(std::span<uint8_t> buffer, uint8_t gainByte)
 {
     assert(buffer.size() >= kFrameBufferSize);
     if (handle_ == kNoDevice) {
         return false;
     }
     const Window window = window_;
-    if (!Send(MakeCaptureFrame(window, exposure_.gainByte))) {
+    if (!Send(MakeCaptureFrame(window, gainByte))) {
         ResetPipe();
         return false;
     }

@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "capture/gain_tables.h"
+#include "base/bytes/byte_order.h"
 #include "device/io_control.h"
-#include "device/little_endian.h"
 
 namespace kestrix {
 namespace {
@@ -12,7 +11,7 @@ namespace {
 std::array<uint8_t, kPipeNumberSize> PipeNumber(uint32_t pipe)
 {
     std::array<uint8_t, kPipeNumberSize> bytes{};
-    StoreLe32(bytes.data(), pipe);
+    kit::StoreLe<uint32_t>(bytes, 0, pipe);
     return bytes;
 }
 
@@ -92,8 +91,7 @@ void ReaderConnection::WriteRegisters(std::span<const RegisterWrite> writes)
 
 bool ReaderConnection::Start()
 {
-    exposure_.Reset();
-    exposure_.previousArea = 0;
+    events_->ConnectionStarting();
     WriteRegisters(kStartRegisters);
     window_ = kCaptureWindow;
     modeByte_ = 0;
@@ -129,10 +127,8 @@ bool ReaderConnection::QueryMode()
     }
     if (modeByte_ == 0) {
         WriteRegisters(kModeZeroRegisters);
-        exposure_.SelectTable(kGainTableA);
-    } else {
-        exposure_.SelectTable(kGainTableB);
     }
+    events_->ModeQueried(modeByte_);
     return true;
 }
 

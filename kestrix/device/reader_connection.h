@@ -1,7 +1,6 @@
 // The one connection to the reader: finding and opening it, the start sequence that
 // programs the sensor, the frame transfer with its resynchronisation, the key read and
-// closing. The exposure state of the capture belongs to the connection: every
-// connection start resets it.
+// closing. Every connection start is announced to the connection's events.
 #pragma once
 
 #include <array>
@@ -9,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "capture/exposure_state.h"
 #include "device/command_packet.h"
+#include "device/connection_events.h"
 #include "device/device_layer.h"
 
 namespace kestrix {
@@ -35,7 +34,7 @@ inline constexpr std::array<RegisterWrite, 3> kModeZeroRegisters{{{0x25, 0x04}, 
 
 class ReaderConnection {
 public:
-    explicit ReaderConnection(DeviceLayer& devices) : devices_(&devices) {}
+    ReaderConnection(DeviceLayer& devices, ConnectionEvents& events) : devices_(&devices), events_(&events) {}
 
     // True when a connection is held at the end. A held connection, even one whose start
     // sequence failed (half-open), is reported open at once without sending anything.
@@ -43,10 +42,10 @@ public:
     // Deactivates the reader and releases it. False without a connection, or when the
     // reader refuses to deactivate (the connection is then kept).
     bool Close();
-    // Captures one frame at the current gain into buffer (kFrameBufferSize bytes). Frames
+    // Captures one frame at this gain byte into buffer (kFrameBufferSize bytes). Frames
     // that end with a wrong total are used as received, after a close and reopen that
     // resynchronise the reader; bytes that did not arrive read as 0.
-    bool TransferFrame(std::span<uint8_t> buffer);
+    bool TransferFrame(std::span<uint8_t> buffer, uint8_t gainByte);
     // The reader's 4-byte key, in the order received.
     bool ReadKey(std::array<uint8_t, kKeySize>& key);
     bool ResetPipe();
@@ -56,8 +55,6 @@ public:
     const Window& CaptureWindow() const { return window_; }
     // Name of the device object last tried.
     const std::string& DeviceName() const { return deviceName_; }
-    ExposureState& Exposure() { return exposure_; }
-    const ExposureState& Exposure() const { return exposure_; }
 
 private:
     DeviceHandle Search();
@@ -70,11 +67,11 @@ private:
     bool Read(uint32_t pipe, std::span<uint8_t> area, uint32_t& count);
 
     DeviceLayer* devices_;
+    ConnectionEvents* events_;
     DeviceHandle handle_ = kNoDevice;
     int32_t modeByte_ = 0;
     Window window_{};
     std::string deviceName_;
-    ExposureState exposure_;
 };
 
 }  // namespace kestrix

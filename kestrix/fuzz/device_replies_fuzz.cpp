@@ -10,12 +10,14 @@
 // two more bytes give the count), one for the content of a read, one per close.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "capture/capture.h"
 #include "capture/gain_tables.h"
 #include "device/io_control.h"
@@ -70,7 +72,8 @@ public:
         }
         uint32_t count = static_cast<uint32_t>(output.size());
         if ((how & 0x40) == 0) {
-            count = static_cast<uint32_t>(Next()) | static_cast<uint32_t>(Next()) << 8;
+            const std::array<uint8_t, 2> field{Next(), Next()};  // taken in this order
+            count = kit::LoadLe<uint16_t>(field, 0);
         }
         const uint8_t content = Next();
         std::fill_n(output.begin(), std::min<size_t>(count, output.size()), content);
@@ -107,7 +110,8 @@ void CheckExposure(const kestrix::ExposureState& e)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDevice device(std::span<const uint8_t>(data, size));
-    kestrix::ReaderConnection reader(device);
+    kestrix::ExposureState exposure;
+    kestrix::ReaderConnection reader(device, exposure);
     std::vector<uint8_t> image(kestrix::kImageSize, 0x5A);
     for (int step = 0; step < 24 && !device.Exhausted(); ++step) {
         const int opensBefore = device.opens;
@@ -122,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case 2: {
                 const std::vector<uint8_t> before = image;
-                const int result =
-                    kestrix::CaptureImage(reader, std::span<uint8_t, kestrix::kImageSize>(image.data(), image.size()));
+                const int result = kestrix::CaptureImage(
+                    reader, exposure, std::span<uint8_t, kestrix::kImageSize>(image.data(), image.size()));
                 Check(result >= -1 && result <= 3, "a capture result");
                 Check(result != -1 || image == before, "no frame leaves the image untouched");
                 // Reads of one transfer, plus the mode read of a resynchronising reopen.
@@ -140,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
         }
         Check(reader.ModeByte() >= 0 && reader.ModeByte() <= 255, "mode byte is a byte");
-        CheckExposure(reader.Exposure());
+        CheckExposure(exposure);
     }
     return 0;
 }

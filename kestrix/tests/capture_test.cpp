@@ -32,7 +32,10 @@ protected:
         device.ClearRecord();
     }
 
-    int CaptureOnce() { return CaptureImage(reader, std::span<uint8_t, kImageSize>(image.data(), kImageSize)); }
+    int CaptureOnce()
+    {
+        return CaptureImage(reader, exposure, std::span<uint8_t, kImageSize>(image.data(), kImageSize));
+    }
 
     // The gain byte each CaptureFrame carried, in order.
     std::vector<int> GainBytesSent() const
@@ -45,7 +48,8 @@ protected:
     }
 
     ScriptedDevice device;
-    ReaderConnection reader{device};
+    ExposureState exposure;
+    ReaderConnection reader{device, exposure};
     std::vector<uint8_t> image = std::vector<uint8_t>(kImageSize, 0xAB);
 };
 
@@ -95,14 +99,14 @@ TEST_F(Capture, NoFrameLeavesTheImageAndTheExposureUntouched)
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(CaptureOnce(), kNotYetGood);
     }
-    const ExposureState before = reader.Exposure();
+    const ExposureState before = exposure;
     std::fill(image.begin(), image.end(), 0xAB);
     device.failWhen = FailCommand(Opcode::CaptureFrame);
     EXPECT_EQ(CaptureOnce(), kNoFrame);
     EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xAB; }));
-    EXPECT_EQ(reader.Exposure().gainIndex, before.gainIndex);
-    EXPECT_EQ(reader.Exposure().tries, before.tries);
-    EXPECT_EQ(reader.Exposure().previousArea, before.previousArea);
+    EXPECT_EQ(exposure.gainIndex, before.gainIndex);
+    EXPECT_EQ(exposure.tries, before.tries);
+    EXPECT_EQ(exposure.previousArea, before.previousArea);
 }
 
 TEST_F(Capture, ASteadyWellLitFingerGivesOneOneThenGood)
@@ -115,7 +119,7 @@ TEST_F(Capture, ASteadyWellLitFingerGivesOneOneThenGood)
     }
     EXPECT_EQ(results, (std::vector<int>{1, 1, 2, 2, 2}));
     // Good images leave the exposure as it was.
-    EXPECT_EQ(reader.Exposure().tries, 2);
+    EXPECT_EQ(exposure.tries, 2);
     EXPECT_EQ(GainBytesSent(), std::vector<int>(5, kGainTableA[15]));
 }
 
@@ -126,12 +130,12 @@ TEST_F(Capture, AFrameWithoutAFingerResetsTheExposure)
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(CaptureOnce(), kNotYetGood);
     }
-    ASSERT_NE(reader.Exposure().gainIndex, 15);
+    ASSERT_NE(exposure.gainIndex, 15);
     device.frameSource = testing::UniformFrames(10);
     EXPECT_EQ(CaptureOnce(), kNoFinger);
-    EXPECT_EQ(reader.Exposure().gainIndex, 15);
-    EXPECT_EQ(reader.Exposure().tries, 0);
-    EXPECT_EQ(reader.Exposure().previousArea, static_cast<int32_t>(kImageSize));
+    EXPECT_EQ(exposure.gainIndex, 15);
+    EXPECT_EQ(exposure.tries, 0);
+    EXPECT_EQ(exposure.previousArea, static_cast<int32_t>(kImageSize));
 }
 
 struct GainWalkCase {
@@ -211,14 +215,14 @@ TEST_F(Capture, AReopenDuringTheTransferRestartsTheExposureControl)
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(CaptureOnce(), kNotYetGood);
     }
-    ASSERT_EQ(reader.Exposure().gainIndex, 27);
+    ASSERT_EQ(exposure.gainIndex, 27);
     // A frame with too many bytes: captured, after a close and reopen.
     device.frameReads = std::deque<uint32_t>(20, 8192);
     EXPECT_EQ(CaptureOnce(), kNotYetGood);
     EXPECT_EQ(device.Count(Opcode::Deactivate), 1);
-    EXPECT_EQ(reader.Exposure().gainIndex, 15);
-    EXPECT_EQ(reader.Exposure().tries, 1);
-    EXPECT_EQ(reader.Exposure().previousArea, static_cast<int32_t>(kImageSize));
+    EXPECT_EQ(exposure.gainIndex, 15);
+    EXPECT_EQ(exposure.tries, 1);
+    EXPECT_EQ(exposure.previousArea, static_cast<int32_t>(kImageSize));
 }
 
 }  // namespace

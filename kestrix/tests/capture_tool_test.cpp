@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/image/image_files.h"
 #include "capture/image_statistics.h"
-#include "fpsynth/image_files.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 
@@ -51,8 +52,8 @@ TEST(CaptureTool, WithTheVirtualReaderWritesAFingerprintAfterTheExposureControlS
 
     const std::string bytes = folder.Read("finger.pgm");
     ASSERT_EQ(bytes.compare(0, 2, "P5"), 0);
-    const fpsynth::DecodedImage decoded =
-        fpsynth::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const kit::ImageReading decoded =
+        kit::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(decoded.image) << decoded.error;
     EXPECT_EQ(decoded.image->width, 352);
     EXPECT_EQ(decoded.image->height, 288);
@@ -67,6 +68,21 @@ TEST(CaptureTool, WithoutAReaderSaysSoAndWritesNothing)
     const kit::testing::ProgramRun run = Capture({folder.Path("x.pgm")}, {{"KESTRIX_VIRTUAL_READER", "0"}});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("no reader found"), std::string::npos) << run.errors;
+    EXPECT_TRUE(folder.Read("x.pgm").empty());
+}
+
+TEST(CaptureTool, WithTheVirtualReaderLibraryMissingSaysWhichFileAndFindsNoReader)
+{
+    // The reader library alone in a folder, found there before the build's own copy.
+    kit::testing::ScratchFolder folder;
+    std::filesystem::copy_file(KESTRIX_LIBRARY_PATH, folder.Path("libKestrixDLL.so"));
+    const kit::testing::ProgramRun run =
+        Capture({folder.Path("x.pgm")}, {{"KESTRIX_VIRTUAL_READER", "1"}, {"LD_LIBRARY_PATH", folder.Folder()}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.errors.find("no reader found: the virtual reader " + folder.Path("libKestrixVirtualReader.so") +
+                              " cannot be loaded"),
+              std::string::npos)
+        << run.errors;
     EXPECT_TRUE(folder.Read("x.pgm").empty());
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/image_geometry.h"
+#include "capture/exposure_state.h"
+#include "core/image_geometry.h"
+#include "device/frame_layout.h"
 #include "device/io_control.h"
 #include "device/reader_connection.h"
 #include "test_frames.h"
@@ -36,7 +38,8 @@ protected:
     std::string Trace() const { return device.Trace(); }
 
     ScriptedDevice device;
-    ReaderConnection reader{device};
+    ExposureState exposure;
+    ReaderConnection reader{device, exposure};
     std::vector<uint8_t> buffer = std::vector<uint8_t>(kFrameBufferSize, 0xEE);
 };
 
@@ -44,8 +47,8 @@ TEST_F(FrameTransfer, NineteenFullReadsAndOneOf2752MakeTheFrameWithoutAReopen)
 {
     device.frameReads = std::deque<uint32_t>(19, 8192);
     device.frameReads.push_back(2752);
-    reader.Exposure().SetGainIndex(21);
-    ASSERT_TRUE(reader.TransferFrame(buffer));
+    exposure.SetGainIndex(21);
+    ASSERT_TRUE(reader.TransferFrame(buffer, exposure.gainByte));
 
     EXPECT_EQ(Trace(), "i" + std::string(20, 'r'));
     EXPECT_TRUE(device.openAttempts.empty());
@@ -79,16 +82,16 @@ class ShortFirstRead : public FrameTransfer, public ::testing::WithParamInterfac
 TEST_P(ShortFirstRead, ResetsClosesReopensAndFails)
 {
     device.frameReads = GetParam().reads;
-    reader.Exposure().SetGainIndex(4);
-    reader.Exposure().tries = 5;
-    EXPECT_FALSE(reader.TransferFrame(buffer));
+    exposure.SetGainIndex(4);
+    exposure.tries = 5;
+    EXPECT_FALSE(reader.TransferFrame(buffer, exposure.gainByte));
     // The capture, the reads, a reset, the close, then a whole new connection start.
     EXPECT_EQ(Trace(), "i" + std::string(GetParam().reads.size(), 'r') + "Ro" + "ggggkfrnm");
     EXPECT_EQ(device.closes, 1);
     EXPECT_EQ(device.openAttempts, std::vector<std::string>{"Tn2Usb-0"});
     EXPECT_TRUE(reader.IsOpen());
-    EXPECT_EQ(reader.Exposure().gainIndex, 15);
-    EXPECT_EQ(reader.Exposure().tries, 0);
+    EXPECT_EQ(exposure.gainIndex, 15);
+    EXPECT_EQ(exposure.tries, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShortFirstRead,
@@ -113,7 +116,7 @@ TEST_P(WrongFinalTotal, IsReportedCapturedAfterACloseAndReopen)
 {
     const WrongTotalCase& c = GetParam();
     device.frameReads = c.reads;
-    ASSERT_TRUE(reader.TransferFrame(buffer));
+    ASSERT_TRUE(reader.TransferFrame(buffer, exposure.gainByte));
     EXPECT_EQ(Trace(), "i" + std::string(c.reads.size(), 'r') + "o" + "ggggkfrnm");
     EXPECT_EQ(device.closes, 1);
     EXPECT_EQ(device.openAttempts.size(), 1u);
@@ -143,7 +146,7 @@ TEST_F(FrameTransfer, ShortReadsAfterTheFirstFullOneAreMadeUpByFurtherReads)
 {
     device.frameReads = std::deque<uint32_t>(19, 8192);
     device.frameReads[5] = 8000;
-    ASSERT_TRUE(reader.TransferFrame(buffer));
+    ASSERT_TRUE(reader.TransferFrame(buffer, exposure.gainByte));
     // The twentieth read brings the last 2944 bytes; the total is right, so no reopen.
     EXPECT_EQ(Trace(), "i" + std::string(20, 'r'));
     EXPECT_EQ(device.requests.back().returned, 2944u);
@@ -157,7 +160,7 @@ TEST_F(FrameTransfer, AFailingReadEndsTheTransferAtOnceWithoutAReset)
 {
     int reads = 0;
     device.failWhen = [&reads](const RecordedRequest& r) { return r.IsRead() && ++reads == 3; };
-    EXPECT_FALSE(reader.TransferFrame(buffer));
+    EXPECT_FALSE(reader.TransferFrame(buffer, exposure.gainByte));
     EXPECT_EQ(Trace(), "irrr");
     EXPECT_EQ(device.closes, 0);
     EXPECT_TRUE(reader.IsOpen());
@@ -166,14 +169,14 @@ TEST_F(FrameTransfer, AFailingReadEndsTheTransferAtOnceWithoutAReset)
 TEST_F(FrameTransfer, AFailingCaptureCommandIsResetAndFails)
 {
     device.failWhen = FailCommand(Opcode::CaptureFrame);
-    EXPECT_FALSE(reader.TransferFrame(buffer));
+    EXPECT_FALSE(reader.TransferFrame(buffer, exposure.gainByte));
     EXPECT_EQ(Trace(), "iR");
 }
 
 TEST_F(FrameTransfer, ADriverClaimingMoreThanItWasGivenRoomForHasFailedTheRead)
 {
     device.readCount = [](const RecordedRequest& r) { return std::optional<uint32_t>(r.asked + 1); };
-    EXPECT_FALSE(reader.TransferFrame(buffer));
+    EXPECT_FALSE(reader.TransferFrame(buffer, exposure.gainByte));
     EXPECT_EQ(Trace(), "ir");
     EXPECT_TRUE(std::all_of(buffer.begin() + 8192, buffer.end(), [](uint8_t b) { return b == 0xEE; }));
 }
@@ -181,9 +184,10 @@ TEST_F(FrameTransfer, ADriverClaimingMoreThanItWasGivenRoomForHasFailedTheRead)
 TEST(FrameTransferWithoutConnection, FailsWithoutSendingAnything)
 {
     ScriptedDevice device;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     std::vector<uint8_t> buffer(kFrameBufferSize);
-    EXPECT_FALSE(reader.TransferFrame(buffer));
+    EXPECT_FALSE(reader.TransferFrame(buffer, exposure.gainByte));
     EXPECT_TRUE(device.requests.empty());
     EXPECT_TRUE(device.openAttempts.empty());
 }

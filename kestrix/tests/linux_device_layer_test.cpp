@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "capture/exposure_state.h"
 #include "device/io_control.h"
 #include "device/reader_connection.h"
 #include "scratch_folder.h"
@@ -50,7 +51,8 @@ TEST(LinuxDeviceLayer, AFolderWithoutReadersFailsTheOpen)
 {
     kit::testing::ScratchFolder folder;
     LinuxDeviceLayer devices(folder.Folder());
-    ReaderConnection reader(devices);
+    ExposureState exposure;
+    ReaderConnection reader(devices, exposure);
     EXPECT_FALSE(reader.Open());
     EXPECT_EQ(reader.DeviceName(), "Tn2Usb-119");
 }
@@ -60,7 +62,8 @@ TEST(LinuxDeviceLayer, AFileThatIsNoReaderStaysHalfOpen)
     kit::testing::ScratchFolder folder;
     folder.Write("Tn2Usb-1", "");
     LinuxDeviceLayer devices(folder.Folder());
-    ReaderConnection reader(devices);
+    ExposureState exposure;
+    ReaderConnection reader(devices, exposure);
     // Every request fails: the start sequence cannot set the window.
     EXPECT_FALSE(reader.Open());
     EXPECT_TRUE(reader.IsOpen());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/exposure_state.h"
 #include "capture/gain_tables.h"
 #include "device/io_control.h"
 #include "device/reader_connection.h"
@@ -30,7 +31,8 @@ TEST(ReaderOpen, WithoutAReaderMakesFivePassesOverTheHundredTwentyNamesAndFails)
 {
     ScriptedDevice device;
     device.readers.clear();
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     EXPECT_FALSE(reader.Open());
     ASSERT_EQ(device.openAttempts.size(), 600u);
     for (size_t i = 0; i < device.openAttempts.size(); ++i) {
@@ -46,7 +48,8 @@ TEST(ReaderOpen, TheFirstDeviceObjectThatOpensEndsTheSearch)
 {
     ScriptedDevice device;
     device.readers = {"Tn2Usb-57", "Tn2Usb-90"};
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     EXPECT_TRUE(reader.Open());
     EXPECT_EQ(device.openAttempts.size(), 58u);
     EXPECT_EQ(reader.DeviceName(), "Tn2Usb-57");
@@ -72,14 +75,15 @@ TEST_P(ReaderStart, ProgramsTheSensorForItsModeAndSelectsTheGainTable)
     const StartCase c = GetParam();
     ScriptedDevice device;
     device.modeByte = c.modeByte;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(device.Trace(), c.trace);
     EXPECT_EQ(device.Count(Opcode::WriteRegister), c.registerWrites);
     EXPECT_EQ(reader.ModeByte(), c.modeByte);
-    EXPECT_EQ(reader.Exposure().table, c.table);
-    EXPECT_EQ(reader.Exposure().gainIndex, 15);
-    EXPECT_EQ(reader.Exposure().gainByte, (*c.table)[15]);
+    EXPECT_EQ(exposure.table, c.table);
+    EXPECT_EQ(exposure.gainIndex, 15);
+    EXPECT_EQ(exposure.gainByte, (*c.table)[15]);
 
     std::vector<std::vector<uint8_t>> registers = {Packet({2, 0x67, 0x30, 0x10}), Packet({2, 0x67, 0x25, 0x06}),
                                                    Packet({2, 0x67, 0x26, 0x5B}), Packet({2, 0x67, 0x27, 0x9A})};
@@ -116,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(ByModeByte, ReaderStart,
 TEST(ReaderOpen, OpeningTwiceSendsNothingTheSecondTime)
 {
     ScriptedDevice device;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
     device.ClearRecord();
     EXPECT_TRUE(reader.Open());
@@ -127,14 +132,15 @@ TEST(ReaderOpen, OpeningTwiceSendsNothingTheSecondTime)
 TEST(ReaderOpen, AConnectionStartResetsTheExposureState)
 {
     ScriptedDevice device;
-    ReaderConnection reader(device);
-    reader.Exposure().SetGainIndex(3);
-    reader.Exposure().tries = 9;
-    reader.Exposure().previousArea = 50000;
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
+    exposure.SetGainIndex(3);
+    exposure.tries = 9;
+    exposure.previousArea = 50000;
     ASSERT_TRUE(reader.Open());
-    EXPECT_EQ(reader.Exposure().gainIndex, 15);
-    EXPECT_EQ(reader.Exposure().tries, 0);
-    EXPECT_EQ(reader.Exposure().previousArea, 0);
+    EXPECT_EQ(exposure.gainIndex, 15);
+    EXPECT_EQ(exposure.tries, 0);
+    EXPECT_EQ(exposure.previousArea, 0);
 }
 
 struct StartFailureCase {
@@ -157,7 +163,8 @@ TEST_P(ReaderStartFailure, FollowsTheResetAndHalfOpenRules)
     ScriptedDevice device;
     device.modeByte = 5;
     device.failWhen = c.failWhen;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     EXPECT_EQ(reader.Open(), c.opens);
     EXPECT_EQ(device.Trace(), c.trace);
     // Whatever failed after the device object opened, the handle is held.
@@ -201,18 +208,20 @@ TEST(ReaderOpen, AnEmptyModeReplyCountsAsAFailedRead)
     ScriptedDevice device;
     device.modeByte = 7;
     device.readCount = [](const RecordedRequest&) { return std::optional<uint32_t>(0); };
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     EXPECT_TRUE(reader.Open());
     EXPECT_EQ(device.Trace(), "ggggkfrRgggnm");
     EXPECT_EQ(reader.ModeByte(), 0);
-    EXPECT_EQ(reader.Exposure().table, &kGainTableA);
+    EXPECT_EQ(exposure.table, &kGainTableA);
 }
 
 TEST(ReaderClose, DeactivatesReleasesTheDeviceAndForgetsTheMode)
 {
     ScriptedDevice device;
     device.modeByte = 9;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
     device.ClearRecord();
     EXPECT_TRUE(reader.Close());
@@ -227,7 +236,8 @@ TEST(ReaderClose, DeactivatesReleasesTheDeviceAndForgetsTheMode)
 TEST(ReaderClose, AFailingDeactivateKeepsTheConnection)
 {
     ScriptedDevice device;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
     device.failWhen = FailCommand(Opcode::Deactivate);
     EXPECT_FALSE(reader.Close());
@@ -235,14 +245,15 @@ TEST(ReaderClose, AFailingDeactivateKeepsTheConnection)
     EXPECT_EQ(device.closes, 0);
     EXPECT_TRUE(device.IsOpen());
     std::vector<uint8_t> frame(317636);
-    EXPECT_TRUE(reader.TransferFrame(frame));
+    EXPECT_TRUE(reader.TransferFrame(frame, exposure.gainByte));
 }
 
 TEST(ReaderClose, AFailingCloseOfTheDeviceReportsFailureButReleasesIt)
 {
     ScriptedDevice device;
     device.closeFails = true;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
     EXPECT_FALSE(reader.Close());
     EXPECT_FALSE(reader.IsOpen());
@@ -253,7 +264,8 @@ TEST(ReaderKey, IsTheFourBytesOfTheReplyInOrder)
 {
     ScriptedDevice device;
     device.key = {0x01, 0xA2, 0x03, 0xF4};
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     std::array<uint8_t, 4> key{};
     EXPECT_FALSE(reader.ReadKey(key));
     EXPECT_TRUE(device.requests.empty());
@@ -285,7 +297,8 @@ TEST_P(ReaderKeyFailure, ResetsThePipeAndFails)
 {
     const KeyFailureCase& c = GetParam();
     ScriptedDevice device;
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
     device.ClearRecord();
     device.failWhen = c.failWhen;

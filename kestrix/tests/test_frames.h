@@ -7,7 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "capture/image_geometry.h"
+#include "core/image_geometry.h"
+#include "device/frame_layout.h"
 
 namespace kestrix::testing {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "capture/capture.h"
 #include "capture/gain_tables.h"
 #include "device/io_control.h"
-#include "device/little_endian.h"
 #include "device/reader_connection.h"
 
 namespace kestrix {
@@ -23,7 +23,7 @@ namespace {
 std::array<uint8_t, 4> Pipe(uint32_t pipe)
 {
     std::array<uint8_t, 4> bytes{};
-    StoreLe32(bytes.data(), pipe);
+    kit::StoreLe<uint32_t>(bytes, 0, pipe);
     return bytes;
 }
 
@@ -118,7 +118,8 @@ TEST_F(VirtualReaderRequests, CapturesOnlyWhenActiveAndWithinTheSensor)
 TEST(VirtualReader, TakesTheStartSequenceAndDeliversFramesOfTheWindowSize)
 {
     VirtualReader device(VirtualReaderOptions{0, {9, 9, 9, 9}, 3, 1, fpsynth::TouchScript{2, 3, 1}});
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
     EXPECT_TRUE(device.IsActive());
     EXPECT_EQ(reader.ModeByte(), 0);
@@ -133,7 +134,7 @@ TEST(VirtualReader, TakesTheStartSequenceAndDeliversFramesOfTheWindowSize)
     std::vector<int> results;
     std::vector<uint8_t> image(kImageSize);
     for (int frame = 0; frame < 8; ++frame) {
-        results.push_back(CaptureImage(reader, std::span<uint8_t, kImageSize>(image.data(), kImageSize)));
+        results.push_back(CaptureImage(reader, exposure, std::span<uint8_t, kImageSize>(image.data(), kImageSize)));
     }
     EXPECT_EQ(results[0], kNoFinger);
     EXPECT_EQ(results[1], kNotYetGood);
@@ -142,7 +143,7 @@ TEST(VirtualReader, TakesTheStartSequenceAndDeliversFramesOfTheWindowSize)
         EXPECT_GE(results[i], kNotYetGood) << "frame " << i;
     }
     EXPECT_EQ(results[7], kNoFinger);
-    EXPECT_EQ(reader.Exposure().tries, 0);
+    EXPECT_EQ(exposure.tries, 0);
     EXPECT_TRUE(reader.Close());
     EXPECT_FALSE(device.IsActive());
 }
@@ -165,16 +166,17 @@ TEST_P(VirtualReaderExposure, ReachesAGoodOrAcceptableImageBeforeTheControlGives
 {
     const ConvergenceCase& c = GetParam();
     VirtualReader device(VirtualReaderOptions{c.modeByte, {1, 2, 3, 4}, c.seed, 0, fpsynth::TouchScript{3, -1, 3}});
-    ReaderConnection reader(device);
+    ExposureState exposure;
+    ReaderConnection reader(device, exposure);
     ASSERT_TRUE(reader.Open());
-    reader.Exposure().SetGainIndex(c.startIndex);
+    exposure.SetGainIndex(c.startIndex);
 
     std::vector<int> results;
     std::vector<int> gains;
     std::vector<uint8_t> image(kImageSize);
     while (results.empty() || (results.back() == kNotYetGood && results.size() < 25)) {
-        gains.push_back(reader.Exposure().gainIndex);
-        results.push_back(CaptureImage(reader, std::span<uint8_t, kImageSize>(image.data(), kImageSize)));
+        gains.push_back(exposure.gainIndex);
+        results.push_back(CaptureImage(reader, exposure, std::span<uint8_t, kImageSize>(image.data(), kImageSize)));
     }
     std::string trace;
     for (size_t i = 0; i < results.size(); ++i) {

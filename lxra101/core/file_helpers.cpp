@@ -4,7 +4,6 @@
 #include <new>
 
 #include "core/file_stream.h"
-#include "lxra101/parser_interface.h"
 #include "platform/file_access.h"
 
 namespace {
@@ -120,14 +119,4 @@ int IsReadOnlyFile(const char* path)
         return 0;
     }
     return lxra::platform::IsWritable(path) ? 0 : 1;
-}
-
-long ParserInterface::GetFileSize(const char* path)
-{
-    return ::GetFileSize(path);
-}
-
-long ParserInterface::LoadFile(const char* path, char* buf, long size)
-{
-    return LoadBufferFromFile(path, buf, size);
 }

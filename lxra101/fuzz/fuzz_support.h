@@ -19,19 +19,29 @@ inline void Check(bool ok, const char* rule)
     }
 }
 
-// A file of this process under /tmp, created once; suffix is kept at the end of its name.
+// A file of this process, created once (the suffix of the first call is kept at the end
+// of its name; a fuzz target needing more files names them after it) and removed when
+// the process ends. It lives in memory (/dev/shm) where there is such a folder: a disk
+// file rewritten on every run is flushed on every close, which would make the run wait
+// for the disk.
 inline const std::string& ScratchFile(const char* suffix = "")
 {
-    static const std::string path = [suffix] {
-        std::string pattern = std::string("/tmp/lxra101-fuzz-XXXXXX") + suffix;
-        const int fd = mkstemps(pattern.data(), static_cast<int>(std::string(suffix).size()));
-        if (fd < 0) {
-            std::abort();
+    struct Scratch {
+        explicit Scratch(const char* suffix)
+        {
+            const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+            path = std::string(folder) + "/lxra101-fuzz-XXXXXX" + suffix;
+            const int fd = mkstemps(path.data(), static_cast<int>(std::string(suffix).size()));
+            if (fd < 0) {
+                std::abort();
+            }
+            close(fd);
         }
-        close(fd);
-        return pattern;
-    }();
-    return path;
+        ~Scratch() { unlink(path.c_str()); }
+        std::string path;
+    };
+    static const Scratch scratch(suffix);
+    return scratch.path;
 }
 
 }  // namespace lxra::fuzzing

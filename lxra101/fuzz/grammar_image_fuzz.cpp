@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "context/context_internal.h"
+#include "context/context_state.h"
 #include "fuzz_support.h"
-#include "grammar/byte_code.h"
-#include "grammar/grammar_image.h"
+#include "image/byte_code.h"
+#include "image/grammar_image.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/lexora_api.h"
 
@@ -54,14 +56,14 @@ void Walk(LXGrammar* grammar)
 
     // Offsets that hold no instruction would post an error each; keep the list short.
     context.SetErrorManager(nullptr);
-    const long length = context.GetByteCodeLength();
+    const long length = lxra::GetByteCodeLength(context);
     for (long offset = -1; offset <= length + 1; ++offset) {
         Print(context.GetSymbolName(offset, buf, sizeof buf));
         context.GetSymbolType(offset);
     }
 
-    const long contexts = context.GetNumContexts();
-    const long names = context.GetNumNames();
+    const long contexts = lxra::GetNumContexts(context);
+    const long names = lxra::GetNumNames(context);
     for (long ctx = 0, lookups = 0; ctx < contexts; ++ctx) {
         Print(grammar->GetSymbolQualifiedName(ctx, buf, sizeof buf));
         Check(context.GetContextName(ctx) != nullptr, "every context has a name");
@@ -70,13 +72,14 @@ void Walk(LXGrammar* grammar)
             context.FindOuterContext(ctx);
         }
         if (lookups < kMaxLookups && context.GetSymbolType(value) == static_cast<long>(lxra::Op::SymbolRef)) {
-            const lxra::ByteCodeView code(context.GetByteCode(), length);
+            const lxra::ByteCodeView code(lxra::GetByteCode(context), length);
             long ids[16];
             const long count = std::min<long>(code.Word(value + 4), 16);
             for (long i = 0; i < count; ++i) {
                 ids[i] = code.Word(value + 8 + 4 * i);
             }
-            context.ResolveReference(context.FindSuperContext(context.GetDefaultStartSymbol()), ids, count, ctx);
+            lxra::ResolveReference(context, context.FindSuperContext(lxra::GetDefaultStartSymbol(context)), ids, count,
+                                   ctx);
         }
     }
     for (long id = 1; id < names; ++id) {
@@ -106,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LexoraAPI api;
     std::unique_ptr<LXGrammar> fromFile(api.LoadGrammar(ScratchFile().c_str()));
     Check((fromFile != nullptr) == (api.GetNumErrors() == 0), "a load fails exactly when it posts errors");
-    std::unique_ptr<LXGrammar> fromMemory(GrammarImp::LoadGrammarFromImage(bytes, size, &api));
+    std::unique_ptr<LXGrammar> fromMemory(api.LoadGrammarFromBuffer(bytes, static_cast<long>(size)));
     if (lxra::HasGrammarMarker(bytes, size)) {
         Check((fromFile != nullptr) == (fromMemory != nullptr), "file and memory loads agree");
     } else {
@@ -120,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What loaded writes out as an image that loads again to the same bytes.
     const std::vector<char> image =
         lxra::EncodeImage(static_cast<GrammarImp*>(fromFile.get())->GetContext()->GetState());
-    std::unique_ptr<LXGrammar> again(GrammarImp::LoadGrammarFromImage(image.data(), image.size(), &api));
+    std::unique_ptr<LXGrammar> again(api.LoadGrammarFromBuffer(image.data(), static_cast<long>(image.size())));
     if (lxra::HasGrammarMarker(image.data(), image.size())) {
         Check(again != nullptr, "a written image loads");
         Check(lxra::EncodeImage(static_cast<GrammarImp*>(again.get())->GetContext()->GetState()) == image,

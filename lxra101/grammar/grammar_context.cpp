@@ -5,9 +5,10 @@
 #include <new>
 #include <string>
 
+#include "context/context_internal.h"
+#include "context/context_state.h"
 #include "core/text_buffer.h"
-#include "grammar/byte_code.h"
-#include "grammar/context_state.h"
+#include "image/byte_code.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void GrammarContext::Delete(GrammarContext* context)
 
 long GrammarContext::GetSymbolType(long offset) const
 {
-    return lxra::ByteCodeView(GetByteCode(), GetByteCodeLength()).OpCodeAt(offset);
+    return lxra::ByteCodeOf(*this).OpCodeAt(offset);
 }
 
 void GrammarContext::GetVersionStr(const char* name, char* buf, unsigned size) const
@@ -75,7 +76,7 @@ void GrammarContext::GetVersionStr(const char* name, char* buf, unsigned size) c
     } catch (const std::bad_alloc&) {
         return;
     }
-    const lxra::ByteCodeView code(GetByteCode(), GetByteCodeLength());
+    const lxra::ByteCodeView code = lxra::ByteCodeOf(*this);
     const long value = GetValue(symbol);
     if (symbol == 0 || code.OpCodeAt(value) != static_cast<long>(lxra::Op::Literal)) {
         return;

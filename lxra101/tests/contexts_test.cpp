@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
+#include "context/context_internal.h"
+#include "context/context_state.h"
+#include "lxra101/lexora_api.h"
 #include "lxra101/lx_error.h"
 #include "support/posted_errors.h"
 
@@ -28,7 +31,7 @@ class ContextTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        context().SetErrorManager(&errors_);
+        context().SetErrorManager(errors_.GetErrorManager());
         lang_ = b_.AddGrammar(0, "lang");
         calc_ = b_.AddGrammar(lang_, "calc");
         expr_ = b_.AddSymbol(calc_, "expr");
@@ -45,7 +48,7 @@ protected:
     long Id(const char* name) { return context().LookupName(name); }
 
     GrammarBuilder b_;
-    LXErrorManager errors_;
+    LexoraAPI errors_;
     long lang_ = 0, calc_ = 0, expr_ = 0, term_ = 0, lib_ = 0, base_ = 0, user_ = 0, rule_ = 0;
 };
 
@@ -56,10 +59,10 @@ TEST(ContextNames, ResetLeavesTheNullNameAndContextButLookupsSkipIt)
     context.GetNameID("extra");
     context.ResetContext();
     EXPECT_STREQ(context.GetName(0), "<NULL>");
-    EXPECT_EQ(context.GetNumNames(), 1);
-    EXPECT_EQ(context.GetNumContexts(), 1);
-    EXPECT_EQ(context.GetByteCodeLength(), 1);
-    EXPECT_EQ(context.GetByteCode()[0], 0);
+    EXPECT_EQ(lxra::GetNumNames(context), 1);
+    EXPECT_EQ(lxra::GetNumContexts(context), 1);
+    EXPECT_EQ(lxra::GetByteCodeLength(context), 1);
+    EXPECT_EQ(lxra::GetByteCode(context)[0], 0);
     EXPECT_EQ(context.LookupName("<NULL>"), 0);
     EXPECT_EQ(context.LookupName("extra"), 0);
     EXPECT_EQ(context.GetNameID("<NULL>"), 1) << "a lookup never finds id 0, so the name is added again";
@@ -210,16 +213,16 @@ TEST(ContextSearch, SortedAndUnsortedSearchesFindTheSameContexts)
     GrammarContext& context = b.GetContext();
     std::vector<long> unsorted;
     std::vector<long> unsortedRecursive;
-    for (long parent = 0; parent < context.GetNumContexts(); ++parent) {
-        for (long name = 0; name < context.GetNumNames(); ++name) {
+    for (long parent = 0; parent < lxra::GetNumContexts(context); ++parent) {
+        for (long name = 0; name < lxra::GetNumNames(context); ++name) {
             unsorted.push_back(context.FindSubcontext(parent, name));
             unsortedRecursive.push_back(context.FindSubcontextRecursive(parent, name));
         }
     }
     context.SortContexts();
     size_t i = 0;
-    for (long parent = 0; parent < context.GetNumContexts(); ++parent) {
-        for (long name = 0; name < context.GetNumNames(); ++name, ++i) {
+    for (long parent = 0; parent < lxra::GetNumContexts(context); ++parent) {
+        for (long name = 0; name < lxra::GetNumNames(context); ++name, ++i) {
             EXPECT_EQ(context.FindSubcontext(parent, name), unsorted[i]) << parent << " " << name;
             EXPECT_EQ(context.FindSubcontextRecursive(parent, name), unsortedRecursive[i]) << parent << " " << name;
         }
@@ -244,15 +247,15 @@ TEST(ContextLimits, TheTableHolds1024Contexts)
     GrammarBuilder b;
     GrammarContext& context = b.GetContext();
     const long name = context.GetNameID("s");
-    while (context.GetNumContexts() < 1024) {
+    while (lxra::GetNumContexts(context) < 1024) {
         ASSERT_NE(context.CreateContext(name, 0, 0), 0);
     }
     EXPECT_EQ(context.CreateContext(name, 0, 0), 0) << "no error manager: refused, nothing posted";
-    LXErrorManager errors;
-    context.SetErrorManager(&errors);
-    EXPECT_EQ(context.GetErrorManager(), &errors);
+    LexoraAPI errors;
+    context.SetErrorManager(errors.GetErrorManager());
+    EXPECT_EQ(context.GetErrorManager(), errors.GetErrorManager());
     EXPECT_EQ(context.CreateContext(name, 0, 0), 0);
-    EXPECT_EQ(context.GetNumContexts(), 1024);
+    EXPECT_EQ(lxra::GetNumContexts(context), 1024);
     EXPECT_EQ(ErrorCodes(errors), std::vector<long>{1253});
 }
 
@@ -260,13 +263,13 @@ TEST(ContextLimits, ContextsReferOnlyToExistingContextsAndNames)
 {
     GrammarBuilder b;
     GrammarContext& context = b.GetContext();
-    LXErrorManager errors;
-    context.SetErrorManager(&errors);
+    LexoraAPI errors;
+    context.SetErrorManager(errors.GetErrorManager());
     const long name = context.GetNameID("s");
     EXPECT_EQ(context.CreateContext(name, 1, 0), 0) << "parent not created yet";
     EXPECT_EQ(context.CreateContext(name + 1, 0, 0), 0) << "no such name";
     EXPECT_EQ(context.CreateContext(name, 0, -1), 0) << "no such kind";
-    EXPECT_EQ(context.GetNumContexts(), 1);
+    EXPECT_EQ(lxra::GetNumContexts(context), 1);
     EXPECT_EQ(ErrorCodes(errors), (std::vector<long>{1001, 1001, 1001}));
 }
 
@@ -274,8 +277,8 @@ TEST(ContextLimits, ParentPathsHaveTheirLimits)
 {
     GrammarBuilder b;
     GrammarContext& context = b.GetContext();
-    LXErrorManager errors;
-    context.SetErrorManager(&errors);
+    LexoraAPI errors;
+    context.SetErrorManager(errors.GetErrorManager());
     const long g = b.AddGrammar(0, "g");
     long path[9];
     for (long& id : path) {
@@ -304,15 +307,15 @@ TEST(ContextByteCode, StorageDoublesUntilItExceedsTheRequest)
 {
     GrammarBuilder b;
     GrammarContext& context = b.GetContext();
-    LXErrorManager errors;
-    context.SetErrorManager(&errors);
+    LexoraAPI errors;
+    context.SetErrorManager(errors.GetErrorManager());
     b.Literal("kept");
-    const std::string before(context.GetByteCode(), static_cast<size_t>(context.GetByteCodeLength()));
+    const std::string before(lxra::GetByteCode(context), static_cast<size_t>(lxra::GetByteCodeLength(context)));
     EXPECT_EQ(context.CheckByteCodesAllocation(100), 2048);
     EXPECT_EQ(context.CheckByteCodesAllocation(2047), 2048);
     EXPECT_EQ(context.CheckByteCodesAllocation(2048), 4096);
     EXPECT_EQ(context.CheckByteCodesAllocation(5000), 8192);
-    EXPECT_EQ(std::string(context.GetByteCode(), before.size()), before);
+    EXPECT_EQ(std::string(lxra::GetByteCode(context), before.size()), before);
     EXPECT_EQ(context.CheckByteCodesAllocation(1L << 40), 0);
     EXPECT_EQ(ErrorCodes(errors), std::vector<long>{1250});
 }
@@ -321,16 +324,16 @@ TEST(ContextByteCode, AppendedBytesCanBeCutBackAndNeverStartAtZero)
 {
     GrammarBuilder b;
     GrammarContext& context = b.GetContext();
-    const long length = context.GetByteCodeLength();
-    const long offset = context.AppendByteCode("abcd", 4);
+    const long length = lxra::GetByteCodeLength(context);
+    const long offset = lxra::AppendByteCode(context, "abcd", 4);
     EXPECT_EQ(offset, length);
-    EXPECT_EQ(std::string(context.GetByteCode() + offset, 4), "abcd");
-    context.SetByteCodeLength(length);
-    EXPECT_EQ(context.GetByteCodeLength(), length);
-    context.SetByteCodeLength(length + 100);
-    EXPECT_EQ(context.GetByteCodeLength(), length) << "never lengthened";
-    context.SetByteCodeLength(0);
-    EXPECT_EQ(context.AppendByteCode("x", 1), 1) << "offset 0 means none";
+    EXPECT_EQ(std::string(lxra::GetByteCode(context) + offset, 4), "abcd");
+    lxra::SetByteCodeLength(context, length);
+    EXPECT_EQ(lxra::GetByteCodeLength(context), length);
+    lxra::SetByteCodeLength(context, length + 100);
+    EXPECT_EQ(lxra::GetByteCodeLength(context), length) << "never lengthened";
+    lxra::SetByteCodeLength(context, 0);
+    EXPECT_EQ(lxra::AppendByteCode(context, "x", 1), 1) << "offset 0 means none";
 }
 
 TEST(DefaultStartSymbol, FollowsTheHeaderOrTheLastNestedGrammar)
@@ -341,9 +344,9 @@ TEST(DefaultStartSymbol, FollowsTheHeaderOrTheLastNestedGrammar)
         b.AddContext(g, "notasymbol", "other");
         const long first = b.AddSymbol(g, "first");
         b.AddSymbol(g, "second");
-        EXPECT_EQ(b.GetContext().GetDefaultStartSymbol(), first);
+        EXPECT_EQ(lxra::GetDefaultStartSymbol(b.GetContext()), first);
         b.SetStartSymbol(first + 1);
-        EXPECT_EQ(b.GetContext().GetDefaultStartSymbol(), first + 1);
+        EXPECT_EQ(lxra::GetDefaultStartSymbol(b.GetContext()), first + 1);
     }
     {
         GrammarBuilder b;
@@ -353,12 +356,12 @@ TEST(DefaultStartSymbol, FollowsTheHeaderOrTheLastNestedGrammar)
         const long inner2 = b.AddGrammar(g, "inner2");
         b.AddSymbol(g, "top");
         const long wanted = b.AddSymbol(inner2, "b");
-        EXPECT_EQ(b.GetContext().GetDefaultStartSymbol(), wanted);
+        EXPECT_EQ(lxra::GetDefaultStartSymbol(b.GetContext()), wanted);
     }
     {
         GrammarBuilder b;
         b.AddGrammar(0, "g");
-        EXPECT_EQ(b.GetContext().GetDefaultStartSymbol(), 0);
+        EXPECT_EQ(lxra::GetDefaultStartSymbol(b.GetContext()), 0);
     }
 }
 
@@ -381,7 +384,7 @@ TEST(ParentPathCycles, LookupsThroughMutualImportsEnd)
     EXPECT_EQ(context.Resolve(a, "inC"), inC);
     EXPECT_EQ(context.Resolve(c, "inA"), inA);
     const long missing[] = {context.GetNameID("missing")};
-    EXPECT_EQ(context.ResolveReference(a, missing, 1, inA), 0);
+    EXPECT_EQ(lxra::ResolveReference(context, a, missing, 1, inA), 0);
 }
 
 // user sees both lib1 and lib2, which both define x. A reference chooses the path whose
@@ -408,11 +411,11 @@ TEST(ReferenceResolution, AmbiguousParentPathsFollowTheReferencingContext)
     const long x[] = {context.LookupName("x")};
 
     EXPECT_EQ(context.Resolve(user, x[0]), x1) << "plain lookup takes the first path";
-    EXPECT_EQ(context.ResolveReference(user, x, 1, inLib2), x2) << "lib2 is the referencing parent";
-    EXPECT_EQ(context.ResolveReference(user, x, 1, inUser), x1) << "both related through user's own paths";
-    EXPECT_EQ(context.ResolveReference(user, x, 1, inVia), x2) << "related through via's path to lib2";
-    EXPECT_EQ(context.ResolveReference(user, x, 1, inOther), 0) << "neither path is related";
-    EXPECT_EQ(context.ResolveReference(user, x, 1, 0), x1) << "context 0 is related to everything";
+    EXPECT_EQ(lxra::ResolveReference(context, user, x, 1, inLib2), x2) << "lib2 is the referencing parent";
+    EXPECT_EQ(lxra::ResolveReference(context, user, x, 1, inUser), x1) << "both related through user's own paths";
+    EXPECT_EQ(lxra::ResolveReference(context, user, x, 1, inVia), x2) << "related through via's path to lib2";
+    EXPECT_EQ(lxra::ResolveReference(context, user, x, 1, inOther), 0) << "neither path is related";
+    EXPECT_EQ(lxra::ResolveReference(context, user, x, 1, 0), x1) << "context 0 is related to everything";
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
+#include "context/context_state.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/lexora_api.h"
 #include "support/posted_errors.h"

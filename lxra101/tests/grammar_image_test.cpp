@@ -1,7 +1,7 @@
 // Grammar images: written by the builder, loaded from files and from memory, and
 // refused with the documented errors when they are damaged.
 
-#include "grammar/grammar_image.h"
+#include "image/grammar_image.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
+#include "context/context_internal.h"
+#include "context/context_state.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/lexora_api.h"
 #include "scratch_folder.h"
@@ -47,8 +49,7 @@ protected:
     }
     std::unique_ptr<LXGrammar> FromSizedImage(const std::vector<char>& image)
     {
-        api_.ClearErrors();
-        return std::unique_ptr<LXGrammar>(GrammarImp::LoadGrammarFromImage(image.data(), image.size(), &api_));
+        return std::unique_ptr<LXGrammar>(api_.LoadGrammarFromBuffer(image.data(), static_cast<long>(image.size())));
     }
     std::vector<long> Errors() const { return ErrorCodes(api_); }
 
@@ -112,7 +113,7 @@ TEST_F(GrammarLoading, FixedNameVersionsKeep31Characters)
 TEST_F(GrammarLoading, ChecksumFollowsThePublishedFormula)
 {
     GrammarBuilder b;
-    const auto checksum = [&] { return lxra::ReadInt32LE(b.Image().data() + 4); };
+    const auto checksum = [&] { return kit::unchecked::LoadLe<int32_t>(b.Image().data() + 4); };
     // "<NULL>": 78*1 + 85*2 + 76*3 + 76*4 + 62*5; the rest is zeros.
     EXPECT_EQ(checksum(), 1 + 1090);
     b.Name("ab");  // id 1: 97*32 + 98*33
@@ -203,7 +204,8 @@ TEST_F(GrammarLoading, AChangedByteFailsTheChecksum)
 {
     const std::vector<char> image = SampleGrammar(7).b.Image();
     const size_t contexts = 260;
-    const size_t firstName = contexts + 20 * static_cast<size_t>(lxra::ReadInt32LE(image.data() + 256)) + 4 + 4;
+    const size_t firstName =
+        contexts + 20 * static_cast<size_t>(kit::unchecked::LoadLe<int32_t>(image.data() + 256)) + 4 + 4;
     for (size_t at : {contexts + 1, firstName + 1, image.size() - 2}) {
         std::vector<char> changed = image;
         changed[at] = static_cast<char>(changed[at] ^ 0x40);
@@ -233,7 +235,7 @@ TEST_F(GrammarLoading, TruncatedImagesAreRefused)
 void PatchWord(std::vector<char>& code, long offset, int32_t value)
 {
     ASSERT_LE(static_cast<size_t>(offset) + 4, code.size());
-    lxra::WriteInt32LE(code.data() + offset, value);
+    kit::unchecked::StoreLe<int32_t>(code.data() + offset, value);
 }
 
 // Images whose checksum is right but whose counts or references are not.
@@ -327,7 +329,7 @@ TEST_F(GrammarLoading, FixedNameFieldsNeedTheirTerminator)
 {
     SampleGrammar sample(5);
     std::vector<char> image = sample.b.Image();
-    const size_t contexts = static_cast<size_t>(lxra::ReadInt32LE(image.data() + 256));
+    const size_t contexts = static_cast<size_t>(kit::unchecked::LoadLe<int32_t>(image.data() + 256));
     const size_t secondName = 256 + 4 + 20 * contexts + 4 + 32;
     for (size_t i = 0; i < 32; ++i) {
         image[secondName + i] = 'z';
@@ -349,14 +351,14 @@ TEST(ContextSerialize, AFailedReadLeavesTheContextAsItWas)
     kit::testing::ScratchFolder dir;
     GrammarBuilder b;
     b.AddSymbol(b.AddGrammar(0, "g"), "s");
-    LXErrorManager errors;
-    b.GetContext().SetErrorManager(&errors);
+    LexoraAPI errors;
+    b.GetContext().SetErrorManager(errors.GetErrorManager());
     std::vector<char> image = SampleGrammar(7).b.Image();
     image[image.size() - 1] ^= 1;
     const std::string path = dir.Write("bad.gmr", std::string_view(image.data(), image.size()));
     EXPECT_EQ(b.GetContext().Serialize(path.c_str(), 0), 0);
     EXPECT_EQ(ErrorCodes(errors), std::vector<long>{1105});
-    EXPECT_EQ(b.GetContext().GetNumContexts(), 3);
+    EXPECT_EQ(lxra::GetNumContexts(b.GetContext()), 3);
     EXPECT_EQ(b.GetContext().Resolve(1, "s"), 2);
     EXPECT_EQ(b.GetContext().Serialize("", 0), 0);
     EXPECT_EQ(b.GetContext().Serialize(dir.Path("none/x.gmr").c_str(), 1), 0);

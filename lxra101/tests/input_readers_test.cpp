@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
+#include "context/context_internal.h"
 #include "lxra101/lexora_api.h"
 #include "scan/input_reader.h"
 #include "scratch_folder.h"
@@ -132,8 +133,8 @@ TEST(InputReaders, TheStreamReaderOverAFileAnswersLikeTheBufferReader)
         ASSERT_EQ(readers.buffer().GetLength(), static_cast<long>(text.size()));
         ASSERT_EQ(readers.stream().GetLength(), static_cast<long>(text.size()));
         const lxra::Instruction listAt = b.StringList({randomText(3), randomText(4), text.substr(0, 3), "if"});
-        const std::string_view list(b.GetContext().GetByteCode() + listAt,
-                                    static_cast<size_t>(b.GetContext().GetByteCodeLength() - listAt));
+        const std::string_view list(lxra::GetByteCode(b.GetContext()) + listAt,
+                                    static_cast<size_t>(lxra::GetByteCodeLength(b.GetContext()) - listAt));
         for (int step = 0; step < 120; ++step) {
             const long length = static_cast<long>(text.size());
             const int op = static_cast<int>(pick(0, 9));
@@ -251,8 +252,8 @@ TEST_F(ReaderCases, StringListsTryEntriesInOrder)
 {
     lxra::GrammarBuilder b;
     const lxra::Instruction at = b.StringList({"a", "ab", "abc", "x"});
-    const std::string_view list(b.GetContext().GetByteCode() + at,
-                                static_cast<size_t>(b.GetContext().GetByteCodeLength() - at));
+    const std::string_view list(lxra::GetByteCode(b.GetContext()) + at,
+                                static_cast<size_t>(lxra::GetByteCodeLength(b.GetContext()) - at));
     Both("abc d", [&](lxra::InputReader& reader) {
         int refused = -1;
         EXPECT_EQ(reader.MatchStringList(list, 0, 10, 0, 1, 1, &refused), 3);

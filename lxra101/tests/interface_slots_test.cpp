@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -203,6 +205,76 @@ TEST(InterfaceSlots, RuntimeGrammarsAnswerThroughTheirSlots)
     Entry<void (*)(void*, const char*, char*, unsigned)>(grammar, 9)(grammar, "", buf, 32);
     EXPECT_STREQ(buf, "");
     Entry<void (*)(void*)>(grammar, 1)(grammar);  // deleting destructor
+}
+
+// A serialised tree written as a host would find it in a file: the root, two attribute
+// nodes ErrorCode = 17 and Severity = 3 under it, linked.
+std::string SmallTreeFile(kit::testing::ScratchFolder& dir)
+{
+    std::string bytes = "LX-SERIALIZED-TREE";
+    const auto word = [&](int32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes += static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+        }
+    };
+    word(3);
+    bytes += '\1';
+    word(4);
+    for (int32_t field : {-1, 0, 0, 0, 0, 0, 0, 13, 0, 0, 8, 0, 1, -1, 1, 2, 0, 3, 1, -1, 3, 4, 0, 0}) {
+        word(field);
+    }
+    word(5);
+    for (const char* text : {"(null)", "ErrorCode", "17", "Severity", "3"}) {
+        word(static_cast<int32_t>(std::strlen(text)));
+        bytes += text;
+    }
+    return dir.Write("small.tree", bytes);
+}
+
+TEST(InterfaceSlots, RuntimeTreesAnswerThroughTheirSlots)
+{
+    kit::testing::ScratchFolder dir;
+    const std::string path = SmallTreeFile(dir);
+    ParseTreeImp* made = ParseTreeImp::CreateNew();
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->Serialize(path.c_str(), 0, 0), 1);
+    LXParseTree* tree = made;
+    char buf[32];
+    using Node = long (*)(void*, long);
+    EXPECT_EQ(Entry<long (*)(void*)>(tree, 2)(tree), 3);                    // GetNumNodes
+    EXPECT_EQ(Entry<long (*)(void*)>(tree, 3)(tree), 1);                    // GetRoot
+    EXPECT_EQ(Entry<Node>(tree, 4)(tree, 2), 1);                            // GetParent
+    EXPECT_EQ(Entry<long (*)(void*, long, long)>(tree, 5)(tree, 1, 1), 3);  // GetChild
+    EXPECT_EQ(Entry<Node>(tree, 6)(tree, 1), 2);                            // GetNumChildren
+    EXPECT_EQ(Entry<Node>(tree, 7)(tree, 2), 1);                            // IsLeafNode
+    LXTREEPOS pos;
+    EXPECT_EQ((Entry<LXTREEPOS* (*)(void*, LXTREEPOS*, const char*, long, long)>(tree, 8)(tree, &pos, "*", 0, 0)),
+              &pos);                                                        // Find
+    EXPECT_EQ(Entry<long (*)(void*, LXTREEPOS*)>(tree, 9)(tree, &pos), 2);  // FindNext
+    EXPECT_EQ(Entry<long (*)(void*, LXTREEPOS*)>(tree, 9)(tree, &pos), 3);
+    EXPECT_EQ((Entry<long (*)(void*, const char*, long, long)>(tree, 10)(tree, "Severity", 0, 0)), 3);  // FindFirst
+    EXPECT_EQ((Entry<long (*)(void*, const char*, long, long, long)>(tree, 11)(tree, "sev", 0, -1, 1)),
+              3);  // SearchText
+    EXPECT_STREQ((Entry<const char* (*)(void*, long, char*, long)>(tree, 12)(tree, 2, buf, 32)),
+                 "ErrorCode");                                                                           // GetLabel
+    EXPECT_STREQ((Entry<const char* (*)(void*, long, char*, long)>(tree, 13)(tree, 2, buf, 32)), "17");  // GetValue
+    EXPECT_EQ(Entry<Node>(tree, 14)(tree, 2), 17);                                                       // GetValueLong
+    EXPECT_EQ((Entry<int (*)(void*, long)>(tree, 15)(tree, 3)), 3);                                      // GetValueInt
+    EXPECT_EQ(Entry<Node>(tree, 16)(tree, 2), 2);                                                        // GetValueSize
+    EXPECT_EQ(Entry<Node>(tree, 17)(tree, 2), -1);                                                       // GetValuePos
+    EXPECT_EQ(Entry<Node>(tree, 18)(tree, 3), -1);                                                       // GetNodeType
+    EXPECT_EQ(Entry<Node>(tree, 19)(tree, 3), 0);                                       // GetNodeSymbolID
+    EXPECT_EQ(Entry<Node>(tree, 20)(tree, 1), 2);                                       // GetNumDescendants
+    EXPECT_EQ(Entry<Node>(tree, 21)(tree, 2), 3);                                       // GetNextSibling
+    EXPECT_EQ(Entry<Node>(tree, 22)(tree, 3), 2);                                       // GetPrevSibling
+    EXPECT_EQ(Entry<Node>(tree, 23)(tree, 3), 1);                                       // GetNodeIndex
+    EXPECT_EQ(Entry<Node>(tree, 24)(tree, 3), 1);                                       // GetNodeDepth
+    EXPECT_EQ(Entry<Node>(tree, 25)(tree, 3), 0);                                       // slot 24
+    EXPECT_EQ(Entry<Node>(tree, 26)(tree, 3), 0);                                       // slot 25
+    EXPECT_EQ(Entry<Node>(tree, 27)(tree, 3), 0);                                       // GetNodeNameID
+    EXPECT_STREQ((Entry<const char* (*)(void*, long)>(tree, 28)(tree, 3)), "3");        // GetValuePtr
+    EXPECT_EQ((Entry<long (*)(void*, long, long, long)>(tree, 29)(tree, 1, 0, 0)), 2);  // FindChildByNameID
+    Entry<void (*)(void*)>(tree, 1)(tree);                                              // deleting destructor
 }
 
 }  // namespace

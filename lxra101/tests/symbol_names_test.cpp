@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/little_endian.h"
-#include "grammar/grammar_builder.h"
+#include "base/bytes/byte_order.h"
+#include "builder/grammar_builder.h"
+#include "context/context_internal.h"
+#include "lxra101/lexora_api.h"
 #include "support/posted_errors.h"
 #include "support/sample_grammar.h"
 
@@ -31,14 +33,14 @@ std::vector<int32_t> WordsAt(const GrammarBuilder& b, Instruction at, size_t cou
 {
     std::vector<int32_t> words;
     for (size_t i = 0; i < count; ++i) {
-        words.push_back(lxra::ReadInt32LE(b.GetContext().GetByteCode() + at + 4 * i));
+        words.push_back(kit::unchecked::LoadLe<int32_t>(lxra::GetByteCode(b.GetContext()) + at + 4 * i));
     }
     return words;
 }
 
 std::string BytesAt(const GrammarBuilder& b, long at, size_t count)
 {
-    return std::string(b.GetContext().GetByteCode() + at, count);
+    return std::string(lxra::GetByteCode(b.GetContext()) + at, count);
 }
 
 TEST(GrammarBuilderLayout, InstructionsFollowTheByteCodeTable)
@@ -105,7 +107,7 @@ TEST(GrammarBuilderLayout, FailuresAreReported)
     EXPECT_FALSE(c.AddParentPath(g, "a.b.c.d.e.f.g.h.i"));
     EXPECT_FALSE(c.AddParentPath(g, "a..b"));
     EXPECT_EQ(c.SymbolRef(""), 0);
-    c.PatchWord(c.GetContext().GetByteCodeLength() - 2, 1);
+    c.PatchWord(lxra::GetByteCodeLength(c.GetContext()) - 2, 1);
     EXPECT_FALSE(c.Ok());
 }
 
@@ -166,10 +168,10 @@ TEST(SymbolNames, OffsetsThatHoldNoInstructionPost1256)
 {
     GrammarBuilder b;
     GrammarContext& context = b.GetContext();
-    LXErrorManager errors;
-    context.SetErrorManager(&errors);
+    LexoraAPI errors;
+    context.SetErrorManager(errors.GetErrorManager());
     const Instruction lit = b.Literal("ab");
-    const long end = context.GetByteCodeLength();
+    const long end = lxra::GetByteCodeLength(context);
     for (long offset : {0L, -4L, end, end - 3}) {
         EXPECT_EQ(Printed(context, offset), "") << offset;
         EXPECT_EQ(context.GetSymbolType(offset), -1) << offset;

@@ -1,9 +1,9 @@
-// Poll cycle and worker load of the link at the protocol's own pauses and time-outs,
-// over a pseudo-terminal with simulated terminals: silent ones, ones with nothing to
-// send, and one that sends a message at every poll for the application to answer. Each
-// cycle is set against the protocol's minimum (the 15 ms pause, the time-outs, and the
-// bytes exchanged at 57600 baud, 10 bits a byte); a pseudo-terminal moves bytes at no
-// cost, so its floor, without the line time, is printed too.
+// Poll cycle and worker load of each variant of the link at the protocol's own pauses and
+// time-outs, over a pseudo-terminal with simulated terminals: silent ones, ones with
+// nothing to send, and one that sends a message at every poll for the application to
+// answer. Each cycle is set against the protocol's minimum (the 15 ms pause, the time-outs,
+// and the bytes exchanged at the variant's line speed, 10 bits a byte); a pseudo-terminal
+// moves bytes at no cost, so its floor, without the line time, is printed too.
 
 #include <sys/resource.h>
 
@@ -30,9 +30,18 @@ constexpr auto kWindow = 4s;
 constexpr size_t kTerminals = 4;
 constexpr size_t kMessageBytes = 32;
 
-double LineMs(size_t bytes)
+// A variant as the benchmark runs it, with the bytes its transmissions carry beside a frame.
+struct Variant {
+    const LinkProfile& profile;
+    const sim::NetworkRules& rules;
+    size_t pollFill;
+    size_t preamble;  // before every transmission, the host's and (as simulated) the terminals'
+    bool acknowledges;
+};
+
+double LineMs(const Variant& v, size_t bytes)
 {
-    return static_cast<double>(bytes) * 10.0 * 1000.0 / kNetLinker.baudRate;
+    return static_cast<double>(bytes) * 10.0 * 1000.0 / v.profile.baudRate;
 }
 
 size_t Polls(const sim::TerminalNetwork& network)
@@ -60,10 +69,10 @@ struct Scenario {
     double ptyFloorMs;  // per poll, without line time
 };
 
-void Run(const Scenario& s)
+void Run(const Variant& v, const Scenario& s)
 {
     sim::PseudoTerminal line;
-    sim::TerminalNetwork network(line);
+    sim::TerminalNetwork network(line, v.rules);
     std::vector<uint16_t> addresses;
     for (uint16_t a = 1; a <= (s.messages ? 1 : kTerminals); ++a) {
         addresses.push_back(static_cast<uint16_t>(a + 10));
@@ -81,12 +90,12 @@ void Run(const Scenario& s)
     }
     network.Start();
     int error = 0;
-    auto port = platform::TermiosPort::Open(line.Path(), kNetLinker.baudRate, error);
+    auto port = platform::TermiosPort::Open(line.Path(), v.profile.baudRate, error);
     if (!port) {
         std::printf("%s: cannot open the pseudo-terminal (errno %d)\n", s.name, error);
         return;
     }
-    Link link(std::move(port), addresses, kNetLinker, kNetLinker.timing);
+    Link link(std::move(port), addresses, v.profile, v.profile.timing);
     if (link.Start(true) != 0) {
         std::printf("%s: cannot start the worker\n", s.name);
         return;
@@ -133,23 +142,36 @@ void Run(const Scenario& s)
                 processPercent, polls, wallMs / 1000.0);
 }
 
+void RunVariant(const Variant& v)
+{
+    const double pause = static_cast<double>(v.profile.timing.pollPause.count());
+    const double header = static_cast<double>(v.profile.timing.reply.firstBytes.count());
+    const size_t poll = v.preamble + kControlFrameSize + v.pollFill;
+    const size_t nothing = v.preamble + kControlFrameSize;
+    const size_t message = v.preamble + kControlFrameSize + kMessageBytes;
+    const size_t ack = v.acknowledges ? kControlFrameSize : 0;
+    const Scenario scenarios[] = {
+        {"silent terminal (one header time-out)", true, false, pause + LineMs(v, poll) + header, pause + header},
+        {"terminal with nothing to send (command 9)", false, false, pause + LineMs(v, poll + nothing), pause},
+        {"message of 32 bytes, answered", false, true, pause + LineMs(v, poll + message + ack + message), pause},
+    };
+    std::printf("%s poll cycle at %u baud, %zu terminals (the message case: one)\n", v.profile.name, v.profile.baudRate,
+                kTerminals);
+    for (const Scenario& s : scenarios) {
+        Run(v, s);
+    }
+}
+
 }  // namespace
 
 int main()
 {
-    const double pause = 15.0;
-    const double header = 10.0;
-    const size_t poll = kControlFrameSize + kNetLinker.pollFill;
-    const size_t message = kControlFrameSize + kMessageBytes;
-    const Scenario scenarios[] = {
-        {"silent terminal (one header time-out)", true, false, pause + LineMs(poll) + header, pause + header},
-        {"terminal with nothing to send (command 9)", false, false, pause + LineMs(poll + kControlFrameSize), pause},
-        {"message of 32 bytes, acknowledged, answered", false, true,
-         pause + LineMs(poll + message + kControlFrameSize + message), pause},
+    const Variant variants[] = {
+        {kNetLinker, sim::kCableNetwork, CableDiscipline::kPollFill, 0, true},
+        {kRfLinker, sim::kRadioNetwork, RadioDiscipline::kPollFill, RadioDiscipline::kPreamble.size(), false},
     };
-    std::printf("netlinker poll cycle at 57600 baud, %zu terminals (the message case: one)\n", kTerminals);
-    for (const Scenario& s : scenarios) {
-        Run(s);
+    for (const Variant& v : variants) {
+        RunVariant(v);
     }
     {
         sim::PseudoTerminal line;

@@ -1,7 +1,8 @@
 // The terminal's side of the line, as the simulator reads the host's frames. With an
 // even first byte the rest is fed as raw line bytes, which must never take the reader
 // out of bounds; with an odd one it is the data of a host frame that the link builds and
-// the simulator must read back whole, with no fault.
+// the simulator must read back whole, with no fault, led by the radio link's preamble
+// when the first byte's second bit is set.
 
 #include <array>
 #include <cstddef>
@@ -9,7 +10,9 @@
 #include <cstdlib>
 #include <span>
 
+#include "base/bytes/byte_order.h"
 #include "link/frame.h"
+#include "link/radio_discipline.h"
 #include "simulator/host_frame_parser.h"
 
 namespace {
@@ -40,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    const uint16_t destination = static_cast<uint16_t>(data[1] << 8 | data[2]);
+    const uint16_t destination = kit::unchecked::LoadBe<uint16_t>(data + 1);
     const uint8_t command = data[3];
     const std::span<const uint8_t> payload(data + 4, size - 4);
     std::array<uint8_t, seriallink::kFrameBufferSize> out{};
@@ -50,12 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     Check(built > 0 && built <= out.size());
+    const bool preambled = (data[0] & 2) != 0;
+    if (preambled) {
+        for (const uint8_t byte : seriallink::RadioDiscipline::kPreamble) {
+            Check(parser.Feed(byte) == Event::kNone);
+        }
+    }
     for (size_t i = 0; i < built; ++i) {
         const Event event = parser.Feed(out[i]);
         Check((event == Event::kFrame) == (i + 1 == built));
     }
     const seriallink::sim::HostFrame frame = parser.TakeFrame();
     Check(frame.faults.empty());
+    Check(frame.preambled == preambled);
     Check(frame.destination == destination && frame.source == 1 && frame.command == command);
     Check(frame.data.size() == payload.size());
     for (size_t i = 0; i < payload.size(); ++i) {

@@ -1,8 +1,9 @@
 #include "link/frame.h"
 
+#include <algorithm>
 #include <numeric>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 
 namespace seriallink {
 namespace {
@@ -12,10 +13,10 @@ size_t WriteHeader(uint8_t* out, uint16_t destination, uint8_t command, uint16_t
 {
     out[0] = kDle;
     out[1] = kStx;
-    WriteUint16BE(out + kDestinationAt, destination);
-    WriteUint16BE(out + kSourceAt, kHostAddress);
+    kit::unchecked::StoreBe<uint16_t>(out + kDestinationAt, destination);
+    kit::unchecked::StoreBe<uint16_t>(out + kSourceAt, kHostAddress);
     out[kCommandAt] = command;
-    WriteUint16BE(out + kLengthAt, length);
+    kit::unchecked::StoreBe<uint16_t>(out + kLengthAt, length);
     return kDataAt;
 }
 
@@ -35,6 +36,17 @@ std::array<uint8_t, kControlFrameSize> ControlFrame(uint16_t destination, uint8_
     frame[at++] = kEtx;
     frame[at] = Checksum(std::span(frame).first(at));
     return frame;
+}
+
+FilledControlFrame ControlFrame(uint16_t destination, uint8_t command, size_t fill)
+{
+    FilledControlFrame filled;
+    const auto frame = ControlFrame(destination, command);
+    std::copy(frame.begin(), frame.end(), filled.bytes.begin());
+    fill = std::min(fill, kMaxControlFill);
+    std::fill_n(filled.bytes.begin() + kControlFrameSize, fill, uint8_t{0xFF});
+    filled.size = kControlFrameSize + fill;
+    return filled;
 }
 
 size_t BuildHostFrame(std::span<uint8_t, kFrameBufferSize> out, uint16_t destination, uint8_t command,

@@ -50,6 +50,20 @@ uint8_t Checksum(std::span<const uint8_t> bytes);
 // A poll, rejection or acknowledgement from the host to a terminal.
 std::array<uint8_t, kControlFrameSize> ControlFrame(uint16_t destination, uint8_t command);
 
+// The most 0xFF bytes any link sends after a control frame.
+inline constexpr size_t kMaxControlFill = 3;
+
+// A control frame followed by its fill of 0xFF bytes, as it goes on the line.
+struct FilledControlFrame {
+    std::array<uint8_t, kControlFrameSize + kMaxControlFill> bytes{};
+    size_t size = 0;
+
+    std::span<const uint8_t> Bytes() const { return std::span(bytes).first(size); }
+};
+
+// fill is at most kMaxControlFill.
+FilledControlFrame ControlFrame(uint16_t destination, uint8_t command, size_t fill);
+
 // Builds a host frame for destination into out and returns its size, or 0 when the data
 // is longer than kMaxSendData. The checksum covers the bytes as sent, both copies of a
 // doubled 0x10 included.

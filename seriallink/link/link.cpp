@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "link/byte_order.h"
-#include "link/reply_reader.h"
+#include "base/bytes/byte_order.h"
 
 namespace seriallink {
 
@@ -12,8 +11,9 @@ Link::Link(std::unique_ptr<SerialPort> port, std::span<const uint16_t> addresses
            const LinkTiming& timing)
     : port_(std::move(port)),
       addresses_(addresses.begin(), addresses.end()),
-      profile_(profile),
       timing_(timing),
+      discipline_(profile.makeDiscipline()),
+      replyRules_{profile.highestCommand, timing.reply, discipline_->HeaderSynchronisation()},
       // At the end of the list, so that the first poll wraps to the first address.
       position_(addresses_.size() - 1)
 {
@@ -67,8 +67,8 @@ int32_t Link::Read(uint16_t* address, uint8_t* data, uint8_t* command, int16_t* 
         if (!rxReady_.IsSet()) {
             continue;
         }
-        const uint16_t count = ReadUint16BE(delivered_.data() + kLengthAt);
-        *address = ReadUint16BE(delivered_.data() + kSourceAt);
+        const uint16_t count = kit::LoadBe<uint16_t>(delivered_, kLengthAt);
+        *address = kit::LoadBe<uint16_t>(delivered_, kSourceAt);
         *command = delivered_[kCommandAt];
         std::copy_n(delivered_.begin() + kDataAt, count, data);
         *length = static_cast<int16_t>(count);
@@ -82,12 +82,25 @@ int32_t Link::Write(uint16_t address, const uint8_t* data, uint8_t command, int1
     if (length < 0 || static_cast<size_t>(length) > kMaxSendData || (length > 0 && data == nullptr)) {
         return kNotDone;
     }
+    // The frame answers the message open now, or nothing: a frame written before a message
+    // arrives must never go out as that message's answer.
+    uint64_t answering = 0;
+    {
+        std::lock_guard lock(handOver_);
+        if (!messageOpen_) {
+            return kNotDone;
+        }
+        answering = messagesDelivered_;
+    }
     std::lock_guard writer(writers_);
     for (;;) {
         if (!txFree_.Wait()) {
             return kNotDone;
         }
         std::lock_guard lock(handOver_);
+        if (!messageOpen_ || messagesDelivered_ != answering) {
+            return kNotDone;  // its message took its last answer meanwhile
+        }
         if (!txFree_.IsSet()) {
             continue;
         }
@@ -116,25 +129,22 @@ void Link::PollNext()
 {
     if (++position_ == addresses_.size()) {
         position_ = 0;
-        // A line setting changed by someone else lasts one pass at most.
-        port_->ApplySettings();
+        discipline_->StartPass(*port_);
     }
     const uint16_t terminal = addresses_[position_];
-    port_->SetDtr(true);
+    discipline_->BeginPoll(*port_);
 
     rxReady_.Reset();
     std::this_thread::sleep_for(timing_.pollPause);
-    SendControl(terminal, command::kPoll, profile_.pollFill);
-    port_->SetRts(true);
+    discipline_->SendPoll(*port_, terminal);
 
-    const Reply reply = ReadReply(*port_, terminal, profile_.highestCommand, timing_.reply, receive_);
-    port_->SetRts(false);
+    const Reply reply = ReadReply(*port_, terminal, replyRules_, receive_);
+    discipline_->EndReply(*port_);
     switch (reply.outcome) {
         case Reply::Outcome::kSilent:
             return;
         case Reply::Outcome::kBad:
-            SendControl(terminal, command::kReject, 0);
-            port_->SetRts(false);
+            discipline_->Reject(*port_, terminal);
             return;
         case Reply::Outcome::kGood:
             break;
@@ -144,36 +154,51 @@ void Link::PollNext()
         return;
     }
     Deliver(reply.size);
-    SendControl(terminal, command::kAcknowledge, 0);
+    discipline_->Delivered(*port_, terminal);
     Exchange(replyCommand);
 }
 
-bool Link::SendControl(uint16_t terminal, uint8_t command, size_t fill)
-{
-    std::array<uint8_t, kControlFrameSize + 8> bytes{};
-    const auto frame = ControlFrame(terminal, command);
-    std::copy(frame.begin(), frame.end(), bytes.begin());
-    fill = std::min(fill, bytes.size() - frame.size());
-    std::fill_n(bytes.begin() + kControlFrameSize, fill, uint8_t{0xFF});
-    return port_->Send(std::span(bytes).first(kControlFrameSize + fill));
-}
-
-// Gives the reply to the application. A frame still waiting to be sent at this point was
-// placed while no message was open; it is dropped, and the transmit buffer freed with it,
-// since an answer to this message could otherwise never be placed.
+// Gives the reply to the application and opens it for answers. No frame can wait in the
+// transmit buffer here: frames are placed only while a message is open, and the message
+// closes with the buffer freed.
 void Link::Deliver(size_t size)
 {
-    if (txRequest_.IsSet()) {
-        ReleaseTransmitBuffer();
+    {
+        std::lock_guard lock(handOver_);
+        ++messagesDelivered_;
+        messageOpen_ = true;
     }
     std::lock_guard lock(deliveredMutex_);
     std::copy_n(receive_.begin(), size, delivered_.begin());
     rxReady_.Set();
 }
 
-void Link::ReleaseTransmitBuffer()
+// True once the application has placed a frame; false when the link stops, or when the
+// time for an answer ran out (the message is then closed and the transmit buffer free).
+bool Link::AwaitAnswer()
+{
+    if (!timing_.answerWait) {
+        return txRequest_.Wait();
+    }
+    if (txRequest_.WaitUntil(std::chrono::steady_clock::now() + *timing_.answerWait)) {
+        return true;
+    }
+    std::lock_guard lock(handOver_);
+    if (stopping_) {
+        return false;
+    }
+    if (txRequest_.IsSet()) {
+        return true;  // placed as the time ran out: it still answers
+    }
+    messageOpen_ = false;
+    txFree_.Set();
+    return false;
+}
+
+void Link::ReleaseTransmitBuffer(bool messageStaysOpen)
 {
     std::lock_guard lock(handOver_);
+    messageOpen_ = messageStaysOpen;
     txRequest_.Reset();
     txFree_.Set();
     // Stop leaves txRequest open only while a frame waits; with it gone, nothing may wait.
@@ -182,23 +207,23 @@ void Link::ReleaseTransmitBuffer()
     }
 }
 
-// Sends the application's answers: one, or while the message opened an exchange (command
-// 2 or 5), every frame up to the one with command 3. Polling waits meanwhile.
+// Sends the application's answers: one, or while the message opened an exchange, every
+// frame up to the one with command 3. Polling waits meanwhile, for each answer as long as
+// the timing allows; when it runs out the message takes no more answers.
 void Link::Exchange(uint8_t replyCommand)
 {
-    uint8_t lastSent = 0;
+    bool more = false;
     do {
-        if (!txRequest_.Wait()) {
-            return;  // the link is stopping
+        if (!AwaitAnswer()) {
+            return;
         }
-        port_->Send(std::span(transmit_).first(transmitSize_));
-        lastSent = transmit_[kCommandAt];
-        ReleaseTransmitBuffer();
+        discipline_->SendAnswer(*port_, std::span(transmit_).first(transmitSize_));
+        more = discipline_->OpensExchange(replyCommand) && transmit_[kCommandAt] != command::kEndExchange;
+        ReleaseTransmitBuffer(more);
         if (stopping_) {
             return;
         }
-    } while ((replyCommand == command::kOpenExchange || replyCommand == command::kOpenExchangeAlso) &&
-             lastSent != command::kEndExchange);
+    } while (more);
 }
 
 }  // namespace seriallink

@@ -16,6 +16,8 @@
 #include "link/frame.h"
 #include "link/link_profile.h"
 #include "link/manual_reset_event.h"
+#include "link/poll_discipline.h"
+#include "link/reply_reader.h"
 #include "link/serial_port.h"
 #include "platform/worker_thread.h"
 
@@ -46,6 +48,9 @@ public:
 
     // The application's side, as _LePorta, _EscrevePorta and _AtualizaPorta.
     int32_t Read(uint16_t* address, uint8_t* data, uint8_t* command, int16_t* length, uint32_t timeoutMs);
+    // Places a frame as an answer to the message delivered last, while it takes answers
+    // (kDone); kNotDone when no message takes answers, or when the one open at the call
+    // takes no more by the time the transmit buffer is free.
     int32_t Write(uint16_t address, const uint8_t* data, uint8_t command, int16_t length);
     int32_t ApplySettings();
 
@@ -56,15 +61,16 @@ public:
 private:
     void Run();
     void PollNext();
-    bool SendControl(uint16_t terminal, uint8_t command, size_t fill);
     void Deliver(size_t size);
     void Exchange(uint8_t replyCommand);
-    void ReleaseTransmitBuffer();
+    bool AwaitAnswer();
+    void ReleaseTransmitBuffer(bool messageStaysOpen);
 
     const std::unique_ptr<SerialPort> port_;
     const std::vector<uint16_t> addresses_;
-    const LinkProfile profile_;
     const LinkTiming timing_;
+    const std::unique_ptr<PollDiscipline> discipline_;
+    const ReplyRules replyRules_;
 
     // Worker only.
     size_t position_;
@@ -75,12 +81,15 @@ private:
     std::array<uint8_t, kFrameBufferSize> delivered_{};
 
     // The application's frame: written by Write while txFree is set, sent by the worker
-    // while txRequest is set. Flipping the two events happens under handOver_, so that
-    // the worker can take a stale frame back without racing a Write in progress.
+    // while txRequest is set. Flipping the two events, and opening and closing a message
+    // for answers, happen under handOver_, so that a Write never places a frame for a
+    // message that has closed or for one delivered after the Write was called.
     std::mutex writers_;
     std::mutex handOver_;
     std::array<uint8_t, kFrameBufferSize> transmit_{};
     size_t transmitSize_ = 0;
+    bool messageOpen_ = false;        // the message last delivered still takes answers
+    uint64_t messagesDelivered_ = 0;  // tells the message a Write answers from later ones
 
     ManualResetEvent rxReady_{false};
     ManualResetEvent txRequest_{false};

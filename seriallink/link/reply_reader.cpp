@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 
 namespace seriallink {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 using Outcome = Reply::Outcome;
 using Fault = Reply::Fault;
 
-constexpr size_t kFirstRead = 5;  // header bytes read before the frame start is looked for
+constexpr size_t kFirstRead = kHeaderStartSize;
 
 Reply Bad(Fault fault, size_t size)
 {
@@ -60,16 +60,15 @@ void PrefillReceiveBuffer(std::span<uint8_t, kFrameBufferSize> frame)
 {
     frame[0] = kDle;
     frame[1] = kStx;
-    WriteUint16BE(frame.data() + kDestinationAt, kHostAddress);
+    kit::StoreBe<uint16_t>(frame, kDestinationAt, kHostAddress);
 }
 
-Reply ReadReply(ByteReader& line, uint16_t polledAddress, uint8_t highestCommand, const ReplyTimeouts& timeouts,
+Reply ReadReply(ByteReader& line, uint16_t polledAddress, const ReplyRules& rules,
                 std::span<uint8_t, kFrameBufferSize> frame)
 {
-    for (size_t at = kSourceAt; at < kSourceAt + kFirstRead; ++at) {
-        if (!line.ReadByte(frame[at], timeouts.headerByte)) {
-            return Reply{};
-        }
+    const ReplyTimeouts& timeouts = rules.timeouts;
+    if (!rules.readHeaderStart(line, frame.subspan<kSourceAt, kFirstRead>(), timeouts.firstBytes)) {
+        return Reply{};
     }
     const Completion header = Realign(frame, polledAddress);
     for (size_t at = header.from; at < header.to; ++at) {
@@ -126,14 +125,14 @@ Reply ReadReply(ByteReader& line, uint16_t polledAddress, uint8_t highestCommand
     if (Checksum(frame.first(at)) != frame[at]) {
         return Bad(Fault::kChecksum, size);
     }
-    if (ReadUint16BE(frame.data() + kSourceAt) != polledAddress) {
+    if (kit::LoadBe<uint16_t>(frame, kSourceAt) != polledAddress) {
         return Bad(Fault::kSource, size);
     }
     const uint8_t command = frame[kCommandAt];
-    if (command < 1 || command > highestCommand) {
+    if (command < 1 || command > rules.highestCommand) {
         return Bad(Fault::kCommand, size);
     }
-    if (ReadUint16BE(frame.data() + kLengthAt) != dataEnd - kDataAt) {
+    if (kit::LoadBe<uint16_t>(frame, kLengthAt) != dataEnd - kDataAt) {
         return Bad(Fault::kLength, size);
     }
     return Reply{Outcome::kGood, Fault::kNone, size};

@@ -9,13 +9,22 @@
 #include <span>
 
 #include "link/frame.h"
+#include "link/header_start.h"
 #include "link/serial_port.h"
 
 namespace seriallink {
 
 struct ReplyTimeouts {
-    std::chrono::milliseconds headerByte{10};
-    std::chrono::milliseconds dataByte{50};
+    std::chrono::milliseconds firstBytes{10};  // each of the first five
+    std::chrono::milliseconds headerByte{10};  // the rest of the header
+    std::chrono::milliseconds dataByte{50};    // data, DLE ETX and the checksum
+};
+
+// What a link asks of a reply: a good one has a command in 1..highestCommand.
+struct ReplyRules {
+    uint8_t highestCommand = 50;
+    ReplyTimeouts timeouts;
+    HeaderStartReader readHeaderStart = &ReadHeaderStartAsItComes;
 };
 
 struct Reply {
@@ -40,9 +49,8 @@ struct Reply {
 };
 
 // Reads the reply of polledAddress into frame, whose bytes 0-3 hold the fixed start of
-// every frame to the host (DLE STX 00 01) and are never written. A good reply has a
-// command in 1..highestCommand.
-Reply ReadReply(ByteReader& line, uint16_t polledAddress, uint8_t highestCommand, const ReplyTimeouts& timeouts,
+// every frame to the host (DLE STX 00 01) and are never written.
+Reply ReadReply(ByteReader& line, uint16_t polledAddress, const ReplyRules& rules,
                 std::span<uint8_t, kFrameBufferSize> frame);
 
 // The receive buffer's fixed start: DLE STX and the host's address.

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 namespace seriallink {
@@ -23,9 +24,9 @@ public:
     // Modem lines; a port without them ignores the request.
     virtual void SetDtr(bool raised) = 0;
     virtual void SetRts(bool raised) = 0;
-    // Sends every byte and returns once the transmit buffer is empty; false when the
-    // port failed or the bytes could not leave.
-    virtual bool Send(std::span<const uint8_t> bytes) = 0;
+    // Sends every byte of the parts in turn, with no pause between them, and returns once
+    // the transmit buffer is empty; false when the port failed or the bytes could not leave.
+    virtual bool Send(std::initializer_list<std::span<const uint8_t>> parts) = 0;
     // Writes the line settings to the port again; 0 or the errno value.
     virtual int ApplySettings() = 0;
 };

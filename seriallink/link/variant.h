@@ -4,10 +4,12 @@
 
 #include "link/link_profile.h"
 
-#if defined(SERIALLINK_VARIANT_NETLINKER)
 namespace seriallink {
+#if defined(SERIALLINK_VARIANT_NETLINKER)
 inline constexpr const LinkProfile& kVariant = kNetLinker;
-}  // namespace seriallink
+#elif defined(SERIALLINK_VARIANT_RFLINKER)
+inline constexpr const LinkProfile& kVariant = kRfLinker;
 #else
-#error "the serial link is built as one variant: define SERIALLINK_VARIANT_NETLINKER"
+#error "the serial link is built as one variant: define SERIALLINK_VARIANT_NETLINKER or SERIALLINK_VARIANT_RFLINKER"
 #endif
+}  // namespace seriallink

@@ -133,12 +133,16 @@ void TermiosPort::SetRts(bool raised)
     SetModemLine(TIOCM_RTS, raised);
 }
 
-bool TermiosPort::Send(std::span<const uint8_t> bytes)
+bool TermiosPort::Send(std::initializer_list<std::span<const uint8_t>> parts)
 {
     // Enough for the largest frame at the line's speed, with room for a slow machine;
-    // a port that takes nothing for this long is not sending.
-    if (!WriteAllBy(fd_, bytes, Clock::now() + std::chrono::seconds(2))) {
-        return false;
+    // a port that takes nothing for this long is not sending. The parts go to the
+    // driver one after the other and leave the line as one transmission.
+    const auto deadline = Clock::now() + std::chrono::seconds(2);
+    for (const auto bytes : parts) {
+        if (!WriteAllBy(fd_, bytes, deadline)) {
+            return false;
+        }
     }
     while (tcdrain(fd_) != 0) {
         if (errno != EINTR) {

@@ -33,7 +33,7 @@ public:
     void Purge() override;
     void SetDtr(bool raised) override;
     void SetRts(bool raised) override;
-    bool Send(std::span<const uint8_t> bytes) override;
+    bool Send(std::initializer_list<std::span<const uint8_t>> parts) override;
     int ApplySettings() override;
 
 private:

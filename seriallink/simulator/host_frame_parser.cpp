@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "base/bytes/byte_order.h"
+
 namespace seriallink::sim {
 namespace {
 
@@ -21,30 +23,66 @@ std::string Hex(uint8_t byte)
     return text;
 }
 
-uint16_t Uint16At(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
-}
-
 }  // namespace
+
+bool HostFrameParser::Start(uint8_t byte, bool preambled)
+{
+    if (byte == kDle) {
+        frame_ = HostFrame{};
+        frame_.wire.push_back(byte);
+        frame_.preambled = preambled;
+        state_ = State::kStx;
+        return true;
+    }
+    if (byte == kRadioPreamble[0]) {
+        preambleAt_ = 1;
+        state_ = State::kPreamble;
+        return true;
+    }
+    state_ = State::kBetween;
+    return false;
+}
 
 HostFrameParser::Event HostFrameParser::Feed(uint8_t byte)
 {
-    if (state_ != State::kBetween) {
-        frame_.wire.push_back(byte);
+    switch (state_) {
+        case State::kBetween:
+        case State::kPreamble:
+        case State::kAfterPreamble:
+            break;
+        default:
+            frame_.wire.push_back(byte);
+            break;
     }
     switch (state_) {
         case State::kBetween:
             if (byte == kFill) {
                 return Event::kFill;
             }
-            if (byte != kDle) {
-                return Stray("byte " + Hex(byte) + " between frames");
+            if (Start(byte, false)) {
+                return Event::kNone;
             }
-            frame_ = HostFrame{};
-            frame_.wire.push_back(byte);
-            state_ = State::kStx;
-            return Event::kNone;
+            return Stray("byte " + Hex(byte) + " between frames");
+        case State::kPreamble:
+            if (byte == kRadioPreamble[preambleAt_]) {
+                if (++preambleAt_ == kRadioPreamble.size()) {
+                    state_ = State::kAfterPreamble;
+                }
+                return Event::kNone;
+            } else {
+                const std::string broken =
+                    "preamble broken by " + Hex(byte) + " after " + std::to_string(preambleAt_) + " bytes";
+                Start(byte, false);
+                return Stray(broken);
+            }
+        case State::kAfterPreamble:
+            if (byte == kDle) {
+                Start(byte, true);
+                return Event::kNone;
+            } else {
+                Start(byte, false);
+                return Stray("preamble followed by " + Hex(byte) + " instead of a frame");
+            }
         case State::kStx:
             if (byte != kStx) {
                 state_ = State::kBetween;
@@ -54,10 +92,10 @@ HostFrameParser::Event HostFrameParser::Feed(uint8_t byte)
             return Event::kNone;
         case State::kHeader:
             if (frame_.wire.size() == kHeaderSize) {
-                frame_.destination = Uint16At(frame_.wire, 2);
-                frame_.source = Uint16At(frame_.wire, 4);
+                frame_.destination = kit::LoadBe<uint16_t>(frame_.wire, 2);
+                frame_.source = kit::LoadBe<uint16_t>(frame_.wire, 4);
                 frame_.command = frame_.wire[6];
-                frame_.lengthField = Uint16At(frame_.wire, 7);
+                frame_.lengthField = kit::LoadBe<uint16_t>(frame_.wire, 7);
                 state_ = State::kData;
             }
             return Event::kNone;

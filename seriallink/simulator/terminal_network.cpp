@@ -1,6 +1,7 @@
 #include "simulator/terminal_network.h"
 
 #include <array>
+#include <utility>
 
 namespace seriallink::sim {
 namespace {
@@ -15,12 +16,12 @@ bool IsControl(const HostFrame& frame, uint8_t command)
     return frame.command == command && frame.lengthField == 0 && frame.data.empty();
 }
 
-bool OpensExchange(uint8_t command)
-{
-    return command == 2 || command == 5;
-}
-
 }  // namespace
+
+bool IsControlFrame(const HostFrame& frame)
+{
+    return IsControl(frame, kPoll) || IsControl(frame, kAcknowledge) || IsControl(frame, kReject);
+}
 
 std::string Describe(const HostFrame& frame, TerminalNetwork::Role role)
 {
@@ -32,15 +33,26 @@ std::string Describe(const HostFrame& frame, TerminalNetwork::Role role)
             return "ack " + to;
         case TerminalNetwork::Role::kReject:
             return "reject " + to;
-        case TerminalNetwork::Role::kAnswer:
         case TerminalNetwork::Role::kUnexpected:
+            // Out of order, but what it is shows by itself.
+            if (IsControl(frame, kPoll)) {
+                return "poll " + to;
+            }
+            if (IsControl(frame, kAcknowledge)) {
+                return "ack " + to;
+            }
+            if (IsControl(frame, kReject)) {
+                return "reject " + to;
+            }
+            break;
+        case TerminalNetwork::Role::kAnswer:
             break;
     }
     return "frame to " + to + " command " + std::to_string(frame.command) + " (" + std::to_string(frame.data.size()) +
            " bytes)";
 }
 
-TerminalNetwork::TerminalNetwork(PseudoTerminal& line, size_t pollFill) : line_(line), pollFill_(pollFill) {}
+TerminalNetwork::TerminalNetwork(PseudoTerminal& line, const NetworkRules& rules) : line_(line), rules_(rules) {}
 
 TerminalNetwork::~TerminalNetwork()
 {
@@ -128,15 +140,9 @@ void TerminalNetwork::Run()
             switch (parser_.Feed(chunk[i])) {
                 case HostFrameParser::Event::kNone:
                     break;
-                case HostFrameParser::Event::kFill: {
-                    std::lock_guard lock(mutex_);
-                    if (received_.empty()) {
-                        frameFaults_.push_back("fill before any frame");
-                    } else {
-                        ++received_.back().frame.fill;
-                    }
+                case HostFrameParser::Event::kFill:
+                    answer = TakeFill();
                     break;
-                }
                 case HostFrameParser::Event::kStray: {
                     std::lock_guard lock(mutex_);
                     frameFaults_.push_back(parser_.TakeStray());
@@ -153,24 +159,46 @@ void TerminalNetwork::Run()
     }
 }
 
+std::vector<uint8_t> TerminalNetwork::TakeFill()
+{
+    std::lock_guard lock(mutex_);
+    if (received_.empty()) {
+        frameFaults_.push_back("fill before any frame");
+        return {};
+    }
+    Received& last = received_.back();
+    if (++last.frame.fill == rules_.pollFill && last.role == Role::kPoll) {
+        return std::exchange(heldReply_, {});
+    }
+    return {};
+}
+
 std::vector<uint8_t> TerminalNetwork::Take(HostFrame frame)
 {
     std::vector<uint8_t> answer;
     std::unique_lock lock(mutex_);
+    heldReply_.clear();  // the host sent a frame before the poll's fill was complete
     if (!received_.empty()) {
         const Received& previous = received_.back();
-        const size_t fill = previous.role == Role::kPoll ? pollFill_ : 0;
+        const size_t fill = previous.role == Role::kPoll ? rules_.pollFill : 0;
         if (previous.frame.fill != fill) {
             frameFaults_.push_back(Describe(previous.frame, previous.role) + ": followed by " +
                                    std::to_string(previous.frame.fill) + " fill bytes, not " + std::to_string(fill));
         }
     }
-    Received received{std::move(frame), Role::kUnexpected};
+    Received received{std::move(frame), Role::kUnexpected, std::chrono::steady_clock::now()};
     const HostFrame& f = received.frame;
+    const auto poll = [&] {
+        received.role = Role::kPoll;
+        answer = AnswerPoll(f.destination);
+        if (rules_.replyAfterHostEnds && rules_.pollFill > 0) {
+            heldReply_ = std::move(answer);
+            answer.clear();
+        }
+    };
     const auto expectPoll = [&](const std::string& instead) {
         if (IsControl(f, kPoll)) {
-            received.role = Role::kPoll;
-            answer = AnswerPoll(f.destination);
+            poll();
         } else {
             sequenceFaults_.push_back(Describe(f, received.role) + " " + instead);
         }
@@ -180,29 +208,40 @@ std::vector<uint8_t> TerminalNetwork::Take(HostFrame frame)
             expectPoll("where a poll was due");
             break;
         case Awaiting::kResponse: {
-            const bool acknowledge = expected_ == HostResponse::kAcknowledge;
+            const bool acknowledge = expected_ == HostResponse::kAccept;
             if (f.destination == current_ && IsControl(f, acknowledge ? kAcknowledge : kReject)) {
                 received.role = acknowledge ? Role::kAcknowledge : Role::kReject;
                 awaiting_ = acknowledge ? Awaiting::kAnswers : Awaiting::kPoll;
             } else {
-                const bool poll = IsControl(f, kPoll);
-                sequenceFaults_.push_back(Describe(f, poll ? Role::kPoll : Role::kUnexpected) + " where " +
+                const bool polled = IsControl(f, kPoll);
+                sequenceFaults_.push_back(Describe(f, polled ? Role::kPoll : Role::kUnexpected) + " where " +
                                           (acknowledge ? "an acknowledgement" : "a rejection") + " to " +
                                           std::to_string(current_) + " was due");
                 awaiting_ = Awaiting::kPoll;
-                if (poll) {
-                    received.role = Role::kPoll;
-                    answer = AnswerPoll(f.destination);
+                if (polled) {
+                    poll();
                 }
             }
             break;
         }
-        case Awaiting::kAnswers:
+        case Awaiting::kAnswers: {
+            // A host that may give up on an answer polls on instead.
+            if (rules_.answersMayLapse && IsControl(f, kPoll)) {
+                awaiting_ = Awaiting::kPoll;
+                poll();
+                break;
+            }
             received.role = Role::kAnswer;
-            if (!OpensExchange(messageCommand_) || f.command == kEndExchange) {
+            const bool exchange = messageCommand_ == 2 || (messageCommand_ == 5 && rules_.fiveOpensExchange);
+            if (!exchange || f.command == kEndExchange) {
                 awaiting_ = Awaiting::kPoll;
             }
             break;
+        }
+    }
+    if (f.preambled != rules_.preambled) {
+        frameFaults_.push_back(Describe(f, received.role) +
+                               (rules_.preambled ? ": without its preamble" : ": led by a preamble"));
     }
     for (const std::string& fault : f.faults) {
         frameFaults_.push_back(Describe(f, received.role) + ": " + fault);
@@ -236,7 +275,20 @@ std::vector<uint8_t> TerminalNetwork::AnswerPoll(uint16_t address)
     current_ = address;
     expected_ = reply.expected;
     messageCommand_ = reply.messageCommand;
-    awaiting_ = reply.expected == HostResponse::kNone ? Awaiting::kPoll : Awaiting::kResponse;
+    switch (reply.expected) {
+        case HostResponse::kNone:
+            awaiting_ = Awaiting::kPoll;
+            break;
+        case HostResponse::kAccept:
+            awaiting_ = rules_.acknowledged ? Awaiting::kResponse : Awaiting::kAnswers;
+            break;
+        case HostResponse::kReject:
+            awaiting_ = Awaiting::kResponse;
+            break;
+    }
+    if (rules_.preambled && !reply.bytes.empty()) {
+        reply.bytes.insert(reply.bytes.begin(), kRadioPreamble.begin(), kRadioPreamble.end());
+    }
     return std::move(reply.bytes);
 }
 

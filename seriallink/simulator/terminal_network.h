@@ -1,9 +1,10 @@
-// A network of simulated terminals on the far side of a pseudo-terminal. Each terminal
-// answers the host's polls to its address from its script of replies, or with "nothing
-// to send" (command 9), or not at all when silent. Every frame the host sends is read and
-// checked: its form (see HostFrameParser), the fill after a poll, and its place in the
-// protocol (an acknowledgement after a sound message, a rejection after a damaged reply,
-// the answers to a message, polls otherwise).
+// A network of simulated terminals on the far side of a pseudo-terminal, behind a cable or
+// a radio modem. Each terminal answers the host's polls to its address from its script of
+// replies, or with "nothing to send" (command 9), or not at all when silent. Every frame
+// the host sends is read and checked: its form (see HostFrameParser), its preamble, the
+// fill after a poll, and its place in the protocol (an acknowledgement after a sound
+// message where the line acknowledges, a rejection after a damaged reply, the answers to
+// a message, polls otherwise).
 #pragma once
 
 #include <chrono>
@@ -24,17 +25,34 @@
 
 namespace seriallink::sim {
 
+// What the terminals of a line expect of the host, and how they answer.
+struct NetworkRules {
+    const char* name;
+    size_t pollFill;          // 0xFF bytes the host sends after a poll
+    bool preambled;           // every transmission, the host's and the terminals', led by kRadioPreamble
+    bool acknowledged;        // the host acknowledges a message (command 8) before answering it
+    bool fiveOpensExchange;   // a message with command 5 takes answers up to command 3, as one with 2
+    bool answersMayLapse;     // the host may poll on instead of answering a message
+    bool replyAfterHostEnds;  // a terminal answers once the host's whole transmission, fill included, is in
+};
+
+// The cable network: polls followed by three 0xFF, messages acknowledged and always answered.
+inline constexpr NetworkRules kCableNetwork{"cable", 3, false, true, true, false, false};
+// Terminals behind radio modems: preambles both ways, polls followed by one 0xFF, no
+// acknowledgement, answers the host may give up on, replies after the host has finished.
+inline constexpr NetworkRules kRadioNetwork{"radio", 1, true, false, false, true, true};
+
 class TerminalNetwork {
 public:
     enum class Role { kPoll, kAcknowledge, kReject, kAnswer, kUnexpected };
     struct Received {
         HostFrame frame;
         Role role = Role::kUnexpected;
+        std::chrono::steady_clock::time_point at;  // when its last byte came in
     };
     using Log = std::vector<Received>;
 
-    // pollFill: the 0xFF bytes the host sends after each poll.
-    explicit TerminalNetwork(PseudoTerminal& line, size_t pollFill = 3);
+    explicit TerminalNetwork(PseudoTerminal& line, const NetworkRules& rules = kCableNetwork);
     ~TerminalNetwork();
     TerminalNetwork(const TerminalNetwork&) = delete;
     TerminalNetwork& operator=(const TerminalNetwork&) = delete;
@@ -71,12 +89,14 @@ private:
     };
 
     void Run();
-    // Takes a complete frame; returns the bytes to send back, if any.
+    // Takes a complete frame; returns the bytes to send back at once, if any.
     std::vector<uint8_t> Take(HostFrame frame);
+    // Takes a fill byte; returns a held reply once the poll's fill is complete.
+    std::vector<uint8_t> TakeFill();
     std::vector<uint8_t> AnswerPoll(uint16_t address);
 
     PseudoTerminal& line_;
-    const size_t pollFill_;
+    const NetworkRules rules_;
     std::function<void(const Received&)> observer_;
 
     mutable std::mutex mutex_;
@@ -86,6 +106,8 @@ private:
     std::vector<std::string> frameFaults_;
     std::vector<std::string> sequenceFaults_;
     Awaiting awaiting_ = Awaiting::kPoll;
+    // A reply held until the host's poll, fill included, has come in.
+    std::vector<uint8_t> heldReply_;
     uint16_t current_ = 0;
     HostResponse expected_ = HostResponse::kNone;
     uint8_t messageCommand_ = 0;
@@ -95,7 +117,11 @@ private:
     std::thread thread_;
 };
 
-// "poll 5", "ack 5", "reject 5", "frame to 5 command 3 (2 bytes)".
+// "poll 5", "ack 5", "reject 5", "frame to 5 command 3 (2 bytes)"; a poll, acknowledgement
+// or rejection out of order is named as such too.
 std::string Describe(const HostFrame& frame, TerminalNetwork::Role role);
+
+// A poll, acknowledgement or rejection (commands 1, 8 and 7 without data), wherever it came.
+bool IsControlFrame(const HostFrame& frame);
 
 }  // namespace seriallink::sim

@@ -25,11 +25,11 @@ struct TerminalFrame {
 // The bytes of a sound reply from source with command and data.
 std::vector<uint8_t> EncodeReply(uint16_t source, uint8_t command, std::vector<uint8_t> data);
 
-// What the host must send after a reply before its next poll.
+// What the host must do about a reply before its next poll.
 enum class HostResponse {
-    kNone,         // nothing: the reply said there is nothing to send, or did not come
-    kAcknowledge,  // command 8, then its answers to the message
-    kReject,       // command 7
+    kNone,    // nothing: the reply said there is nothing to send, or did not come
+    kAccept,  // take the message: acknowledge it (command 8) where the line does, then answer
+    kReject,  // command 7
 };
 
 struct ScriptedReply {
@@ -53,5 +53,6 @@ struct ScriptedReply {
 std::vector<uint8_t> WithStrayByteBefore(std::vector<uint8_t> frame, uint8_t stray);
 std::vector<uint8_t> WithoutFirst(std::vector<uint8_t> frame, size_t count);
 std::vector<uint8_t> TruncatedTo(std::vector<uint8_t> frame, size_t count);
+std::vector<uint8_t> WithNoiseBefore(std::vector<uint8_t> frame, const std::vector<uint8_t>& noise);
 
 }  // namespace seriallink::sim

@@ -115,5 +115,43 @@ TEST(HostFrameParser, ReportsStrayBytesBetweenFramesAndCutsOverlongFrames)
     EXPECT_FALSE(parsed.frames[0].faults.empty());
 }
 
+// A radio transmission: the whole preamble right before the frame, or a fault.
+TEST(HostFrameParser, NotesWhetherAFrameCameWithItsWholePreamble)
+{
+    const std::vector<uint8_t> preamble(kRadioPreamble.begin(), kRadioPreamble.end());
+    const auto join = [](std::vector<uint8_t> lead, const std::vector<uint8_t>& frame) {
+        lead.insert(lead.end(), frame.begin(), frame.end());
+        return lead;
+    };
+    std::vector<uint8_t> cut = preamble;
+    cut.erase(cut.begin() + 3);  // nine 0x55
+    std::vector<uint8_t> lastWrong = preamble;
+    lastWrong.back() = 0x02;
+    std::vector<uint8_t> thenFill = preamble;
+    thenFill.push_back(0xFF);
+    const std::vector<uint8_t> sound = WithChecksum(kSound);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> line;
+        bool preambled;
+        size_t strays;
+    };
+    const Case cases[] = {
+        {"whole preamble", join(preamble, sound), true, 0},
+        {"no preamble", sound, false, 0},
+        {"a 0x55 short: broken, then 0x01 between frames", join(cut, sound), false, 2},
+        {"last byte wrong", join(lastWrong, sound), false, 1},
+        {"something between preamble and frame", join(thenFill, sound), false, 1},
+        {"a preamble after a fill", join({0xFF}, join(preamble, sound)), true, 0},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = Parse(c.line);
+        ASSERT_EQ(parsed.frames.size(), 1u) << c.name;
+        EXPECT_EQ(parsed.frames[0].preambled, c.preambled) << c.name;
+        EXPECT_TRUE(parsed.frames[0].faults.empty()) << c.name;
+        EXPECT_EQ(parsed.strays.size(), c.strays) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace seriallink::sim

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "simulator/terminal_replies.h"
 #include "support/scripted_line.h"
 
@@ -27,7 +27,7 @@ using Fault = Reply::Fault;
 using namespace std::chrono_literals;
 
 constexpr uint16_t kPolled = 0x0005;
-constexpr ReplyTimeouts kTimeouts{10ms, 50ms};
+constexpr ReplyTimeouts kTimeouts{10ms, 10ms, 50ms};
 
 std::vector<uint8_t> Frame(uint16_t source, uint8_t command, std::vector<uint8_t> data)
 {
@@ -58,7 +58,7 @@ struct Buffer {
     }
     std::vector<uint8_t> Data()
     {
-        const uint16_t length = ReadUint16BE(bytes.data() + kLengthAt);
+        const uint16_t length = kit::LoadBe<uint16_t>(bytes, kLengthAt);
         return {bytes.begin() + kDataAt, bytes.begin() + kDataAt + length};
     }
     std::array<uint8_t, kFrameBufferSize + 64> bytes{};
@@ -74,7 +74,7 @@ Received Read(const std::vector<uint8_t>& line, uint16_t polled = kPolled, uint8
 {
     Received result;
     ScriptedLine scripted(line);
-    result.reply = ReadReply(scripted, polled, highest, kTimeouts, result.buffer.frame());
+    result.reply = ReadReply(scripted, polled, ReplyRules{highest, kTimeouts}, result.buffer.frame());
     result.left = scripted.Left();
     EXPECT_TRUE(result.buffer.GuardIntact()) << "written past the receive buffer";
     const std::vector<uint8_t> start{0x10, 0x02, 0x00, 0x01};
@@ -213,7 +213,7 @@ TEST(ReplyReader, GivesHeaderReadsTheShortTimeOutAndDataAndChecksumTheLongOne)
 {
     ScriptedLine line(WithStrayByteBefore(kSound, 0x55));
     Buffer buffer;
-    ASSERT_EQ(ReadReply(line, kPolled, 50, kTimeouts, buffer.frame()).outcome, Outcome::kGood);
+    ASSERT_EQ(ReadReply(line, kPolled, ReplyRules{50, kTimeouts}, buffer.frame()).outcome, Outcome::kGood);
     // Five bytes, the five of the header after the stray byte, then data, DLE ETX, checksum.
     ASSERT_EQ(line.timeouts.size(), 10u + 2 + 2 + 1);
     for (size_t i = 0; i < line.timeouts.size(); ++i) {

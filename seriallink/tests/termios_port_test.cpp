@@ -89,7 +89,8 @@ TEST(TermiosPort, PassesEveryByteValueBothWaysUnchanged)
     for (size_t i = 0; i < all.size(); ++i) {
         all[i] = static_cast<uint8_t>(i);
     }
-    ASSERT_TRUE(port->Send(all));
+    // In two parts, as a preamble and its frame go out: one transmission, in order.
+    ASSERT_TRUE(port->Send({std::span(all).first(100), std::span(all).subspan(100)}));
     std::vector<uint8_t> got;
     std::vector<uint8_t> chunk(512);
     while (got.size() < all.size()) {

@@ -1,11 +1,14 @@
 // terminal-sim and netlinker-host, the commands the README gives, exchanging a message
-// each way over a pseudo-terminal.
+// each way over a pseudo-terminal, with the cable network's library and with the radio
+// link's.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "run_program.h"
 #include "scratch_folder.h"
@@ -15,29 +18,66 @@ namespace {
 using kit::testing::ProgramRun;
 using kit::testing::RunProgram;
 
+struct ToolsCase {
+    const char* name;
+    std::vector<std::string> simulatorOptions;
+    std::vector<std::string> hostOptions;  // before the port
+    std::vector<std::string> addresses;
+    std::vector<std::string> printed;  // lines the simulator prints, among others
+};
+
+// The radio link awaits a reply's first byte 3 ms; on a busy machine the simulator may
+// answer later, and the link then reads the reply at the next poll. With one terminal that
+// poll is the same terminal's, so the exchange does not hang on the machine's load.
 TEST(SerialLinkTools, SimulatorAndHostExchangeAMessageEachWay)
 {
-    kit::testing::ScratchFolder folder;
-    const std::string port = folder.Path("port");
-    ProgramRun simulator;
-    std::thread network([&] {
-        simulator = RunProgram(
-            TERMINAL_SIM_PATH,
-            {"--link", port, "--terminal", "7", "--message", "5:4:hello\\x10world", "--answers", "1"}, {}, 60);
-    });
-    for (int i = 0; i < 2000 && !std::filesystem::is_symlink(port); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const ProgramRun host = RunProgram(NETLINKER_HOST_PATH, {port, "5", "7", "--wait", "30"}, {}, 60);
-    network.join();
+    const ToolsCase cases[] = {
+        {"cable",
+         {"--terminal", "7"},
+         {},
+         {"5", "7"},
+         {"poll 5\nack 5\n", "frame to 5 command 3 (14 bytes): ok hello\\x10world\n"}},
+        {"radio",
+         {"--radio", "--damaged", "5:checksum"},
+         {"--radio"},
+         {"5"},
+         {"reject 5\n", "frame to 5 command 3 (14 bytes): ok hello\\x10world\n"}},
+    };
+    for (const ToolsCase& c : cases) {
+        kit::testing::ScratchFolder folder;
+        const std::string port = folder.Path("port");
+        std::vector<std::string> simulatorArguments = c.simulatorOptions;
+        simulatorArguments.insert(simulatorArguments.end(),
+                                  {"--link", port, "--message", "5:4:hello\\x10world", "--answers", "1"});
+        ProgramRun simulator;
+        std::thread network([&] { simulator = RunProgram(TERMINAL_SIM_PATH, simulatorArguments, {}, 60); });
+        for (int i = 0; i < 2000 && !std::filesystem::is_symlink(port); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::vector<std::string> hostArguments = c.hostOptions;
+        hostArguments.push_back(port);
+        hostArguments.insert(hostArguments.end(), c.addresses.begin(), c.addresses.end());
+        hostArguments.insert(hostArguments.end(), {"--wait", "30"});
+        const ProgramRun host = RunProgram(NETLINKER_HOST_PATH, hostArguments, {}, 60);
+        network.join();
 
-    EXPECT_EQ(host.exitCode, 0) << host.output << host.errors;
-    EXPECT_NE(host.output.find("message from 5 command 4: hello\\x10world\n"), std::string::npos) << host.output;
-    EXPECT_EQ(simulator.exitCode, 0) << simulator.output << simulator.errors;
-    EXPECT_NE(simulator.output.find("frame to 5 command 3 (14 bytes): ok hello\\x10world\n"), std::string::npos)
-        << simulator.output;
-    EXPECT_EQ(simulator.output.find("fault:"), std::string::npos) << simulator.output;
-    EXPECT_FALSE(std::filesystem::exists(port)) << "the simulator leaves its link behind";
+        EXPECT_EQ(host.exitCode, 0) << c.name << "\n" << host.output << host.errors;
+        EXPECT_NE(host.output.find("message from 5 command 4: hello\\x10world\n"), std::string::npos) << c.name << "\n"
+                                                                                                      << host.output;
+        EXPECT_EQ(simulator.exitCode, 0) << c.name << "\n" << simulator.output << simulator.errors;
+        for (const std::string& line : c.printed) {
+            EXPECT_NE(simulator.output.find(line), std::string::npos) << c.name << "\n" << simulator.output;
+        }
+        EXPECT_EQ(simulator.output.find("fault:"), std::string::npos) << c.name << "\n" << simulator.output;
+        EXPECT_FALSE(std::filesystem::exists(port)) << c.name << ": the simulator leaves its link behind";
+    }
+}
+
+TEST(SerialLinkTools, HostNamesALibraryItCannotLoad)
+{
+    const ProgramRun host = RunProgram(NETLINKER_HOST_PATH, {"--library", "/nonexistent/libx.so", "COM1", "5"}, {}, 60);
+    EXPECT_EQ(host.exitCode, 1);
+    EXPECT_NE(host.errors.find("cannot load /nonexistent/libx.so"), std::string::npos) << host.errors;
 }
 
 }  // namespace

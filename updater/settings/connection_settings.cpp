@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/registry/registry_store.h"
 #include "common/updater_error.h"
 #include "platform/process.h"
 #include "platform/process_runner.h"
 #include "settings/cipher/deployment.h"
 #include "settings/ini_file.h"
 #include "settings/registry/registry.h"
-#include "settings/registry/registry_store.h"
 
 namespace torvik {
 namespace {

@@ -12,8 +12,10 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "base/cli/command_line.h"
 #include "platform/process.h"
 #include "startup/dtm_global.h"
 #include "ui/console_interaction.h"
@@ -24,6 +26,33 @@
 #include "ui/torvik_application.h"
 
 namespace {
+
+const kit::cli::Program kProgram{
+    .name = "ExecTorvik",
+    .summary =
+        "The component updater that users start instead of the application: it reads its connection\n"
+        "settings (AppName.ini beside it, the registry store, or Registro.reg imported with regedit),\n"
+        "connects to the central database, brings the application folder's components up to date\n"
+        "and starts the application with its parameter.",
+    .arguments = {{"AppName", "the application's name: names its INI file, its registry key and its executable"},
+                  {"InitParam", "the start-up parameter handed to the application"},
+                  {"P", "exactly \"P\": FTP transfers in passive mode", kit::cli::Arity::Optional}},
+    .options = {{"-p", "MULT", "exactly \"MULT\": per-user mode, each user with a private copy of the folder"}},
+    .usage = "AppName InitParam [P] [-p MULT]",
+    .notes =
+        "Any other command line is read as the system reads it; without AppName the usage box is shown.\n"
+        "Environment: TORVIK_UI=console writes every message box as a line on standard error (also when\n"
+        "no display can be reached); TORVIK_ANSWERS answers its questions (yes/no, comma-separated);\n"
+        "TORVIK_REGISTRY_DIR moves the registry store; TORVIK_WINDIR is the folder of regedit;\n"
+        "TORVIK_ODBC_DRIVER names the ODBC driver for a server that is not a data source;\n"
+        "TORVIK_QT_MESSAGES=1 keeps Qt's own diagnostics on the console.",
+    .exitCodes = {{0, "the run reached its normal end"},
+                  {1, "the critical-error box ended the run"},
+                  {2, "no application name was given (the usage box)"},
+                  {3, "the main or the binaries connection could not be opened"},
+                  {4, "the run reached its end, but a component could not be updated"}},
+    .ownCommandLine = true,
+};
 
 // Qt's own diagnostics would mix with the console's message lines; on the console they
 // are kept only when asked for, or when they are errors.
@@ -48,6 +77,12 @@ std::vector<torvik::TdtmGlobal::Step> LaterSteps()
 int main(int argc, char** argv)
 {
     using namespace torvik;
+
+    // --help and --version alone are answered before anything else happens; every other
+    // command line is the updater's own.
+    if (const std::optional<int> answered = kit::cli::AnswerHelpOrVersion(kProgram, argc, argv)) {
+        return *answered;
+    }
 
     // The updater's own arguments are read as given; Qt sees none of them, so that an
     // argument such as "-style" is never taken as a Qt option.

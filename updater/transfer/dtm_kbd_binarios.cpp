@@ -75,7 +75,7 @@ bool TdtmKBD_Binarios::SaveToFile_Conteudo_Binario(const std::string& target, in
         if (!restored) {
             throw UpdaterError(std::string(kWhere) + "Não foi possível descompactar o arquivo.");
         }
-        if (std::remove(package.c_str()) != 0 && package::FileExists(package)) {
+        if (std::remove(package.c_str()) != 0 && kit::NonFolderExists(package)) {
             throw UpdaterError("Cannot delete \"" + package + "\".");
         }
     } catch (const std::exception& error) {

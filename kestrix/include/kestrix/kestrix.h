@@ -1,7 +1,7 @@
 /* libKestrixDLL.so: the fingerprint reader library.
  *
  * Call order: AlgoInit once; OpenTarnetDevice; GetTarnetImage until it returns 2 or 3;
- * CloseTarnetDevice. GetDeviceStatus, IsOperatingUsbMode and GetUSBKey open and close the
+ * ExtractFt on that image; CloseTarnetDevice. GetDeviceStatus, IsOperatingUsbMode and GetUSBKey open and close the
  * reader themselves and always leave it closed. Calls must not overlap: the library keeps
  * one reader connection per process and takes no lock. Buffers belong to the caller and
  * are not checked: an image is 101376 bytes (352 x 288 grey pixels, top row first).
@@ -44,6 +44,12 @@ KESTRIX_API int GetUSBKey(void);
  *    3 acceptable image (bright, taken at the lowest gains) */
 KESTRIX_API int GetTarnetImage(unsigned char* image);
 
+/* Extracts the minutiae of a 101376-byte image into a 9456-byte feature record (a 9052
+ * template followed by a 404 template of the same minutiae): 1 when written; 0 when fewer
+ * than 5 minutiae were found (the record is then 9456 zero bytes) or a pointer is null
+ * (nothing is touched). */
+KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature);
+
 /* Security levels 1..7. A put returns the level, or 0 (nothing changed) for a level out
  * of range. The two 404 puts change one shared setting. */
 KESTRIX_API int PutSecurityLevel404vs404(short level);
@@ -53,7 +59,8 @@ KESTRIX_API int GetSecurityLevel404vs404(void);
 KESTRIX_API int GetSecurityLevel404vs9052(void);
 KESTRIX_API int GetSecurityLevel9052vs9052(void);
 
-/* Sets every security level back to 4; returns 1. */
+/* Builds the lookup tables of the algorithms and sets every security level back to 4;
+ * returns 1. */
 KESTRIX_API short AlgoInit(void);
 
 /* "DLL ver:...\nCap ver:...\nAlgo ver:..."; valid until the next call, not to be freed. */

@@ -75,46 +75,22 @@ public:
     // Reads an image from memory; it must carry the marker text (1105 otherwise).
     int SerializeFromBuffer(const char* data);
 
-    // The members below serve the runtime itself and are not exported.
-
-    // Everything the file image holds, and the sorted index (grammar/context_state.h).
+    // What the context holds (context/context_state.h), for the runtime's own use
+    // (context/context_internal.h); a host cannot see inside it.
     struct State;
     State& GetState() { return *state_; }
     const State& GetState() const { return *state_; }
 
-    LXRA101_INTERNAL long GetNumContexts() const;
-    LXRA101_INTERNAL long GetNumNames() const;
-    LXRA101_INTERNAL long GetContextKind(long ctx) const;
-    // Byte code: the loaded instructions followed by those appended for one parse.
-    LXRA101_INTERNAL const char* GetByteCode() const;
-    LXRA101_INTERNAL long GetByteCodeLength() const;
-    // Appends n bytes and returns their offset; 0 (1250 posted) when storage cannot grow.
-    LXRA101_INTERNAL long AppendByteCode(const char* bytes, long n);
-    // Cuts the byte code back to length bytes (never lengthens it).
-    LXRA101_INTERNAL void SetByteCodeLength(long length);
-    // The header's start symbol, or the first symbol of the grammar's last nested
-    // grammar (or of context 1); 0 when there is none.
-    LXRA101_INTERNAL long GetDefaultStartSymbol() const;
-    // Qualified lookup from scope, as Resolve does, for a reference made inside the
-    // production of referencingContext: where a context has two or more parent paths,
-    // only a path whose target is related to referencingContext's parent P is followed
-    // (equal to P, an ancestor or descendant of it, or related to a target of P's own
-    // parent paths).
-    LXRA101_INTERNAL long ResolveReference(long scope, const long* ids, long n, long referencingContext) const;
-    // Reads an image held in memory whose size is known; every count is checked against
-    // that size. No marker is required.
-    LXRA101_INTERNAL int ReadImage(const char* data, long size);
-    // Posts code when an error manager is set; null otherwise.
-    LXRA101_INTERNAL LXError* Post(long code) const;
-
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
-protected:
+private:
+    // Contexts are made and destroyed as GrammarContexts (GrammarContext::CreateNew,
+    // GrammarContext::Delete).
+    friend class GrammarContext;
     LXRA101_INTERNAL Context();
     LXRA101_INTERNAL virtual ~Context();
 
-private:
     std::unique_ptr<State> state_;
     LXErrorManager* errorManager_ = nullptr;
 };

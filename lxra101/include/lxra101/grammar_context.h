@@ -28,7 +28,7 @@ public:
     // Removes the first registration of the listener.
     void UnregisterPositionListener(LXPositionListener* listener);
 
-    // The members below serve the runtime itself and are not exported.
+    // What the runtime keeps with a loaded grammar: flags and registrations.
 
     // Flags of a loaded grammar.
     static constexpr unsigned long kSequencesHaveSyncTables = 1;  // version 7
@@ -51,11 +51,6 @@ public:
         long position;
         LXPositionListener* listener;
     };
-    // Each adds one registration; false when memory runs out.
-    LXRA101_INTERNAL bool AddExternalSymbol(long symbol, LXExternalSymbolHandler* handler);
-    LXRA101_INTERNAL void RemoveExternalSymbol(LXExternalSymbolHandler* handler);
-    LXRA101_INTERNAL bool AddEventListener(long symbol, long eventMask, LXEventListener* listener);
-    LXRA101_INTERNAL void RemoveEventListener(LXEventListener* listener);
     const std::vector<ExternalSymbolRegistration>& ExternalSymbols() const { return externalSymbols_; }
     const std::vector<EventListenerRegistration>& EventListeners() const { return eventListeners_; }
     const std::vector<PositionListenerRegistration>& PositionListeners() const { return positionListeners_; }
@@ -63,6 +58,14 @@ public:
     LXYieldListener* GetYieldListener() const { return yieldListener_; }
 
 private:
+    // Registrations are made through the grammar handle (LXGrammar).
+    friend class GrammarImp;
+    // Each adds one registration; false when memory runs out.
+    LXRA101_INTERNAL bool AddExternalSymbol(long symbol, LXExternalSymbolHandler* handler);
+    LXRA101_INTERNAL void RemoveExternalSymbol(LXExternalSymbolHandler* handler);
+    LXRA101_INTERNAL bool AddEventListener(long symbol, long eventMask, LXEventListener* listener);
+    LXRA101_INTERNAL void RemoveEventListener(LXEventListener* listener);
+
     LXRA101_INTERNAL GrammarContext();
     LXRA101_INTERNAL ~GrammarContext() override;
 

@@ -6,6 +6,7 @@
 #include "lxra101/lx_error.h"
 #include "lxra101/lx_grammar.h"
 #include "lxra101/lx_input_stream.h"
+#include "lxra101/lx_parse_tree.h"
 #include "lxra101/lxra101_export.h"
 
 class LXRA101_API LexoraAPI {
@@ -36,6 +37,9 @@ public:
     LXGrammar* LoadGrammar(const char* path);
     // The same image in memory; it must hold every byte its counts say.
     LXGrammar* LoadGrammarFromBuffer(const char* data);
+    // The same for an image of size bytes, every count checked against that size: the
+    // way in for an image whose size is known (an addition to the published members).
+    LXGrammar* LoadGrammarFromBuffer(const char* data, long size);
     // Deletes a grammar; null is ignored.
     void UnloadGrammar(LXGrammar* grammar);
 
@@ -50,6 +54,16 @@ public:
     LXInputStream* OpenBufferStream(const char* text, long length);
     // Deletes a stream; null is ignored.
     void CloseStream(LXInputStream* stream);
+
+    // Deletes a tree, and the stream it owns; null is ignored.
+    void DeleteParseTree(LXParseTree* tree);
+    // Appends an error or a warning to these lists for every error node of a tree made
+    // with grammar (see ParseTreeImp); nothing when either is null.
+    void PostTreeErrors(LXParseTree* tree, LXGrammar* grammar);
+    // The parse cache is written and read by the automation control; these members give
+    // null and 0.
+    LXParseTree* LoadTreeFromCache(const char* path, LXGrammar* grammar, LXInputStream* stream);
+    int SaveTreeToCache(LXParseTree* tree, const char* path);
 
     // The members below serve the runtime itself and are not exported.
     LXErrorManager* GetErrorManager() const { return errorManager_; }

@@ -41,11 +41,14 @@ public:
     LXRA101_API LXError* ThrowError(long code);
     LXRA101_API LXError* PostWarning(long code);
 
-    // The members below serve the runtime itself and are not exported.
-    LXErrorManager();
-    ~LXErrorManager();
     LXErrorManager(const LXErrorManager&) = delete;
     LXErrorManager& operator=(const LXErrorManager&) = delete;
+
+private:
+    // The lists belong to the runtime object (LexoraAPI), which a host reads them through.
+    friend class LexoraAPI;
+    LXErrorManager();
+    ~LXErrorManager();
 
     void ClearErrors();
     void ClearWarnings();
@@ -57,7 +60,6 @@ public:
     long GetNumErrors() const;
     long GetNumWarnings() const;
 
-private:
     PtrArray errors_;
     PtrArray warnings_;
 };

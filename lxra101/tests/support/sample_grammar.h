@@ -3,7 +3,7 @@
 // it. Every instruction is reachable from a context's value.
 #pragma once
 
-#include "grammar/grammar_builder.h"
+#include "builder/grammar_builder.h"
 
 namespace lxra::testing {
 

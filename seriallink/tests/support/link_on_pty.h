@@ -1,7 +1,7 @@
 // A link over a real pseudo-terminal with the simulated terminal network on the other
-// side, the application's calls made by the test itself. Time-outs are wider than the
-// protocol's so that a busy machine cannot make a prompt terminal look silent; what the
-// tests judge is the frames exchanged.
+// side, the application's calls made by the test itself, for either variant of the link.
+// Time-outs are wider than the protocol's so that a busy machine cannot make a prompt
+// terminal look silent; what the tests judge is the frames exchanged.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "link/link.h"
 #include "platform/termios_port.h"
 #include "simulator/terminal_network.h"
@@ -21,9 +24,31 @@ namespace seriallink::testing {
 
 using namespace std::chrono_literals;
 
-inline constexpr LinkTiming kWideTiming{15ms, ReplyTimeouts{300ms, 600ms}};
+// A variant of the link as the tests run it: its profile, the rules its terminals expect,
+// and its timing with wide time-outs.
+struct LinkVariant {
+    const char* name;
+    const LinkProfile* profile;
+    const sim::NetworkRules* rules;
+    LinkTiming timing;
+};
 
-// What the worker asked of the port, in order: "apply", "poll 5", "ack 5", "send 3 to 5".
+inline void PrintTo(const LinkVariant& variant, std::ostream* out)
+{
+    *out << variant.name;
+}
+
+inline constexpr ReplyTimeouts kWideReplyTimeouts{300ms, 300ms, 600ms};
+inline const LinkVariant kCable{"netlinker", &kNetLinker, &sim::kCableNetwork, {15ms, kWideReplyTimeouts, {}}};
+// An answer is awaited as long as a hung link may take to show, unless a test says less.
+inline const LinkVariant kRadio{"rflinker", &kRfLinker, &sim::kRadioNetwork, {15ms, kWideReplyTimeouts, 20s}};
+
+inline bool IsRadio(const LinkVariant& variant)
+{
+    return variant.profile == &kRfLinker;
+}
+
+// What the worker asked of the port, in order: "apply", "dtr 1", "poll 5", "send 3 to 5".
 class Journal {
 public:
     void Note(std::string entry)
@@ -50,12 +75,19 @@ public:
     }
     bool ReadByte(uint8_t& byte, std::chrono::milliseconds timeout) override { return port_->ReadByte(byte, timeout); }
     void Purge() override { port_->Purge(); }
-    void SetDtr(bool raised) override { port_->SetDtr(raised); }
-    void SetRts(bool raised) override { port_->SetRts(raised); }
-    bool Send(std::span<const uint8_t> bytes) override
+    void SetDtr(bool raised) override
     {
-        if (bytes.size() >= kControlFrameSize) {
-            const unsigned to = static_cast<unsigned>(bytes[2] << 8 | bytes[3]);
+        journal_->Note(raised ? "dtr 1" : "dtr 0");
+        port_->SetDtr(raised);
+    }
+    void SetRts(bool raised) override { port_->SetRts(raised); }
+    bool Send(std::initializer_list<std::span<const uint8_t>> parts) override
+    {
+        for (const auto bytes : parts) {
+            if (bytes.size() < kControlFrameSize || bytes[0] != kDle || bytes[1] != kStx) {
+                continue;  // a preamble
+            }
+            const unsigned to = kit::LoadBe<uint16_t>(bytes, 2);
             switch (bytes[kCommandAt]) {
                 case command::kPoll:
                     journal_->Note("poll " + std::to_string(to));
@@ -65,7 +97,7 @@ public:
                     break;
             }
         }
-        return port_->Send(bytes);
+        return port_->Send(parts);
     }
     int ApplySettings() override
     {
@@ -90,17 +122,23 @@ protected:
     using Role = sim::TerminalNetwork::Role;
     using Log = sim::TerminalNetwork::Log;
 
+    explicit LinkOnPty(const LinkVariant& variant) : variant_(variant), network_(line_, *variant.rules) {}
+
     // Starts the network and a link polling addresses over the pseudo-terminal.
-    void Open(const std::vector<uint16_t>& addresses)
+    void Open(const std::vector<uint16_t>& addresses) { Open(addresses, variant_.timing); }
+    void Open(const std::vector<uint16_t>& addresses, const LinkTiming& timing)
     {
         int error = 0;
-        auto port = platform::TermiosPort::Open(line_.Path(), kNetLinker.baudRate, error);
+        auto port = platform::TermiosPort::Open(line_.Path(), variant_.profile->baudRate, error);
         ASSERT_NE(port, nullptr) << "error " << error;
         network_.Start();
         link_ = std::make_unique<Link>(std::make_unique<RecordingPort>(std::move(port), journal_), addresses,
-                                       kNetLinker, kWideTiming);
+                                       *variant_.profile, timing);
         ASSERT_EQ(link_->Start(false), 0);
     }
+
+    // Whether the variant acknowledges a message before its answers.
+    bool Acknowledges() const { return variant_.rules->acknowledged; }
 
     void TearDown() override
     {
@@ -155,8 +193,9 @@ protected:
         return lines;
     }
 
+    const LinkVariant variant_;
     sim::PseudoTerminal line_;
-    sim::TerminalNetwork network_{line_};
+    sim::TerminalNetwork network_;
     std::shared_ptr<Journal> journal_ = std::make_shared<Journal>();
     std::unique_ptr<Link> link_;
 };

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
+
+#include "base/platform/files.h"
 
 namespace torvik::db {
 
@@ -13,9 +14,6 @@ class StreamedFile {
 public:
     // Throws FileWriteError when the temporary file cannot be created.
     explicit StreamedFile(std::string path);
-    ~StreamedFile();
-    StreamedFile(const StreamedFile&) = delete;
-    StreamedFile& operator=(const StreamedFile&) = delete;
 
     void Write(const void* bytes, size_t count);  // throws FileWriteError
     // Flushes to disk and renames over the path (or over finalPath, which must lie in the
@@ -25,11 +23,7 @@ public:
     void Commit(const std::string& finalPath);
 
 private:
-    std::string path_;
-    std::string temporary_;
-    int fd_ = -1;
-    uint64_t size_ = 0;
-    uint64_t flushed_ = 0;  // bytes whose writing out has been started
+    kit::ReplacingFile file_;
 };
 
 }  // namespace torvik::db

@@ -15,7 +15,19 @@ package com.zembra.dactis;
  * <p>Call order: {@code DcInitialize_native} first, then {@code DcCapInitialize_native},
  * start the thread that loops on {@code getCallBacks}, start and stop captures, and end with
  * {@code DcCapFinalize_native} and {@code DcFinalize_native} while that thread still runs.
- * Never call {@code DcCapFinalize_native} from inside a callback method.
+ * Never call {@code DcCapFinalize_native} from inside a callback method. Once capture has
+ * ended, {@code getCallBacks} no longer waits (see there), so the thread can be joined:
+ *
+ * <pre>{@code
+ * volatile boolean capturing = true;
+ * Thread events = new Thread(() -> { while (capturing) dactis.getCallBacks(); });
+ * events.start();
+ * ...
+ * capturing = false;
+ * dactis.DcCapFinalize_native();
+ * dactis.DcFinalize_native();
+ * events.join();
+ * }</pre>
  *
  * <p>A null array or string throws {@link NullPointerException}, and an array shorter than
  * the call needs throws {@link ArrayIndexOutOfBoundsException}; in both cases the SDK is not
@@ -70,7 +82,16 @@ public class DactisNative {
     public native int DcGetVerifyParameters_native(int[] threshold, int[] rotationMax, int context);
     public native int DcGetDactisVersion_native(byte[] majorVersion, byte[] minorVersion);
 
-    /** Waits for one capture event of the SDK and delivers it to this object's callback methods. */
+    /**
+     * Waits for one capture event of the SDK and delivers it to this object's callback methods.
+     *
+     * <p>Once capture has ended it returns without calling any callback method: a call waiting
+     * when {@code DcCapFinalize_native} or {@code DcFinalize_native} is called returns, and
+     * every later call returns at once, until {@code DcInitialize_native} or
+     * {@code DcCapInitialize_native} starts capture again. A thread that loops on this method
+     * should therefore end its loop on a flag of its own, cleared before finalising; a loop
+     * that never ends would keep calling it without waiting.
+     */
     public native void getCallBacks();
 
     /** A sensor was plugged in or removed. */

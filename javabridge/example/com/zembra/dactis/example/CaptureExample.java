@@ -23,6 +23,7 @@ public final class CaptureExample extends DactisNative {
 
     private final BlockingQueue<String> pluggedSensors = new LinkedBlockingQueue<>();
     private final BlockingQueue<Image> images = new LinkedBlockingQueue<>();
+    private volatile boolean capturing = true;
 
     @Override
     public void callbackStatus(String idSensor, int event) {
@@ -80,13 +81,13 @@ public final class CaptureExample extends DactisNative {
         require(dactis.DcGetDactisVersion_native(major, minor), "DcGetDactisVersion");
         System.out.println("SDK version " + major[0] + "." + minor[0]);
 
-        // The thread that collects the SDK's events for as long as captures run.
+        // The thread that collects the SDK's events for as long as captures run; once capture
+        // has ended, getCallBacks returns and the thread ends.
         Thread collector = new Thread(() -> {
-            while (true) {
+            while (dactis.capturing) {
                 dactis.getCallBacks();
             }
         }, "dactis-events");
-        collector.setDaemon(true);
         collector.start();
 
         require(dactis.DcCapInitialize_native(), "DcCapInitialize");
@@ -104,8 +105,10 @@ public final class CaptureExample extends DactisNative {
         require(verified, "DcVerify");
         System.out.println("verify: score " + score[0] + ", " + (verified == MATCH ? "match" : "no match"));
 
+        dactis.capturing = false;
         require(dactis.DcCapFinalize_native(), "DcCapFinalize");
         require(dactis.DcFinalize_native(), "DcFinalize");
+        collector.join();
         System.exit(verified == MATCH ? 0 : 2);
     }
 }

@@ -15,6 +15,7 @@ import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.atomic.AtomicBoolean;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.concurrent.atomic.AtomicLong;
 
@@ -226,6 +227,62 @@ public final class EventDeliveryTests {
         equal(0, empty.image().length, "as an empty array");
         equal(300, empty.resolution(), "with its resolution");
         dactis.expectNoEvent(200);
+    }
+
+    /** Loops on getCallBacks while running is set, as the class's documentation shows. */
+    private static Thread collectWhile(RecordingNative dactis, AtomicBoolean running, AtomicInteger calls) {
+        Thread collector = new Thread(() -> {
+            while (running.get()) {
+                calls.incrementAndGet();
+                dactis.getCallBacks();
+            }
+        }, "application-collector");
+        collector.start(); // not a daemon: a thread that never returned would keep the virtual machine alive
+        return collector;
+    }
+
+    public static void finalisingReleasesTheThreadWaitingInGetCallBacks() throws Exception {
+        RecordingNative dactis = new RecordingNative();
+        equal(0, dactis.DcInitialize_native(), "DcInitialize");
+        AtomicBoolean running = new AtomicBoolean(true);
+        AtomicInteger calls = new AtomicInteger();
+        Thread collector = collectWhile(dactis, running, calls);
+        equal(0, dactis.DcCapInitialize_native(), "DcCapInitialize");
+        equal("status", dactis.next().method(), "the sensor's announcement is delivered");
+        long deadline = System.nanoTime() + RecordingNative.WAIT_SECONDS * 1_000_000_000L;
+        while (calls.get() < 2 && System.nanoTime() < deadline) {
+            Thread.sleep(5);
+        }
+        equal(2, calls.get(), "the collector is waiting for the next event");
+        Thread.sleep(100);
+
+        running.set(false);
+        equal(0, dactis.DcCapFinalize_native(), "DcCapFinalize");
+        equal(0, dactis.DcFinalize_native(), "DcFinalize");
+        collector.join(RecordingNative.WAIT_SECONDS * 1000L);
+        check(!collector.isAlive(), "getCallBacks returned after DcCapFinalize and DcFinalize");
+        dactis.expectNoEvent(100);
+
+        // Until capture starts again every call returns at once, delivering nothing.
+        Thread late = new Thread(dactis::getCallBacks, "late-call");
+        late.start();
+        late.join(RecordingNative.WAIT_SECONDS * 1000L);
+        check(!late.isAlive(), "a call after finalisation returns");
+        dactis.expectNoEvent(100);
+
+        // Started again, getCallBacks waits for events and delivers them.
+        running.set(true);
+        equal(0, dactis.DcInitialize_native(), "DcInitialize again");
+        Thread again = collectWhile(dactis, running, calls);
+        equal(0, dactis.DcCapInitialize_native(), "DcCapInitialize again");
+        Event plugged = dactis.next();
+        equal("status", plugged.method(), "the announcement after starting again");
+        equal(RecordingNative.STATUS_SENSOR_PLUGGED, plugged.event(), "plugged");
+        running.set(false);
+        equal(0, dactis.DcCapFinalize_native(), "DcCapFinalize again");
+        equal(0, dactis.DcFinalize_native(), "DcFinalize again");
+        again.join(RecordingNative.WAIT_SECONDS * 1000L);
+        check(!again.isAlive(), "getCallBacks returned after the second finalisation");
     }
 
     public static void initialisingAgainKeepsEventsFlowing() throws Exception {
