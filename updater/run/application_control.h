@@ -14,6 +14,7 @@ enum class ExitStatus : int {
     Usage = 2,              // no application name: the usage box
     ConnectionFailure = 3,  // the main or the binaries connection could not be opened
     IncompleteUpdate = 4,   // the run reached its end, but a component was not updated
+    LaunchFailure = 5,      // the application (or a per-user copy's updater) could not be started
 };
 
 class ApplicationControl {

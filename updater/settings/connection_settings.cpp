@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/registry/registry_store.h"
+#include "common/text.h"
 #include "common/updater_error.h"
 #include "platform/process.h"
 #include "platform/process_runner.h"
@@ -88,13 +89,29 @@ std::string ConnectionString(const std::string& password, const std::string& use
            "Tag with column collation when possible=False";
 }
 
+int ConnectionTimeoutSeconds()
+{
+    // A test hook only: a test of a server that never answers need not wait two minutes.
+    const std::string shortened = platform::Environment("TORVIK_TEST_CONNECTION_TIMEOUT");
+    if (!shortened.empty()) {
+        try {
+            const long seconds = StrToInt(shortened);
+            if (seconds > 0 && seconds < 120) {
+                return static_cast<int>(seconds);
+            }
+        } catch (const UpdaterError&) {
+        }
+    }
+    return 120;
+}
+
 void Atualizar_Parametros_Registro(db::Connection& connection, const std::string& name, std::string& server,
                                    std::string& database, const std::string& appName,
                                    const std::string& encipheredUserId, const std::string& encipheredPassword,
                                    const std::string& iniPath)
 {
     connection.SetCommandTimeout(2147483647);
-    connection.SetConnectionTimeout(120);
+    connection.SetConnectionTimeout(ConnectionTimeoutSeconds());
 
     std::vector<std::string> lookedAt;
     if (server.empty() && database.empty() && platform::FileExists(iniPath)) {

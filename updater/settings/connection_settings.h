@@ -29,6 +29,10 @@ private:
 std::string ConnectionString(const std::string& password, const std::string& userId, const std::string& database,
                              const std::string& server, const std::string& appName);
 
+// The connection time-out of both connections: 120 seconds. TORVIK_TEST_CONNECTION_TIMEOUT
+// (1 to 119) shortens it, for tests of a server that never answers; nothing else reads it.
+int ConnectionTimeoutSeconds();
+
 // Finds server and database for the connection name (in/out: what they hold on entry is
 // kept unless both are empty): the INI file at iniPath when it exists, then the
 // current-user registry key (created when missing), then for "Binarios" the "Conexao

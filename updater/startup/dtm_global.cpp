@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "launch/application_launch.h"
+#include "launch/per_user_copy.h"
+#include "launch/post_update_script.h"
 #include "platform/process.h"
 #include "settings/cipher/deployment.h"
 #include "settings/connection_settings.h"
@@ -84,10 +87,9 @@ void TdtmGlobal::dtmGlobalCreate()
     state.PassiveFtp = arguments.ParamStr(3) == "P";
     state.MultiUser = commandLineReader->Valor_Parametro("p") == "MULT";
 
-    // 5. Per-user mode runs nothing else of this sequence. Starting the user's own copy
-    // belongs to the launch of applications, which this program does not yet include;
-    // the run ends the way per-user mode ends.
+    // 5. Per-user mode runs nothing else of this sequence: the user's copy does the work.
     if (state.MultiUser) {
+        Executa_Perfil_Usuario();
         environment_.application.CloseMainWindow();
         environment_.application.Terminate();
         return;
@@ -230,6 +232,7 @@ bool TdtmGlobal::Transfere_Componentes(const UpdateList& list)
         source = std::make_unique<SharedFolderSource>(parameter, environment_.user);
     }
     NoProgress noProgress;
+    const std::string appName = environment_.state.AppName;
     TransferContext context{environment_.state,
                             environment_.user,
                             environment_.progress != nullptr ? *environment_.progress : noProgress,
@@ -237,11 +240,70 @@ bool TdtmGlobal::Transfere_Componentes(const UpdateList& list)
                             environment_.applicationFolder,
                             CurrentName,
                             CurrentVersion,
-                            transferPause};
+                            transferPause,
+                            [appName](const std::string& name) { return IsStartedComponent(name, appName); }};
     const bool complete = torvik::Transfere_Componentes(*source, list, context);
     // The source, and with it an FTP connection, stays until the module goes.
     transferSource_ = std::move(source);
     return complete;
+}
+
+void TdtmGlobal::RunPostUpdateScript()
+{
+    torvik::RunPostUpdateScript(environment_.applicationFolder, environment_.user);
+}
+
+void TdtmGlobal::Executa_Aplicacao()
+{
+    const GlobalState& state = environment_.state;
+    const std::string& folder = environment_.applicationFolder;
+    const std::string program = ApplicationFileName(state.AppName);
+    const std::string notFound = "Erro de inicialização. O módulo " + program +
+                                 " não foi encontrado. Favor contactar os Administradores do Sistema.";
+    if (platform::FileExists(folder + program)) {
+        if (!StartInFolder(folder, program, state.InitParam)) {
+            environment_.user.ShowError("Erro de inicialização ao executar o módulo " + program +
+                                        ". Favor contactar os Administradores do Sistema.");
+            environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+        }
+    } else if (tblcomponentes.Active() && tblcomponentes.Locate("Nome_Componente_Desktop", program)) {
+        // Missing but listed: fetched alone, whatever the user chose in the versions dialog.
+        UpdateList list;
+        list.codes.push_back(tblcomponentes.Field("Cod_Componente_Desktop").AsString());
+        list.names.push_back(tblcomponentes.Field("Nome_Componente_Desktop").AsString());
+        list.versions.push_back(tblcomponentes.Field("Versao_Componente_Desktop_Atual").AsString());
+        if (!Transfere_Componentes(list)) {
+            environment_.application.SetExitStatus(ExitStatus::IncompleteUpdate);
+        }
+        if (!StartInFolder(folder, program, state.InitParam)) {
+            environment_.user.ShowError(notFound);
+            environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+        }
+    } else {
+        environment_.user.ShowError(notFound);
+        environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+    }
+    environment_.application.CloseMainWindow();
+}
+
+void TdtmGlobal::Executa_Perfil_Usuario()
+{
+    const ProgramArguments& arguments = environment_.arguments;
+    const std::string profile = environment_.applicationFolder + "Perfis/" + Usuario_Windows() + "/";
+    std::error_code error;
+    if (!std::filesystem::exists(profile, error)) {
+        // Made once per user; the copy's own updater keeps it current afterwards.
+        std::filesystem::create_directories(profile, error);
+        Copia_Diretorio(environment_.applicationFolder, profile, true);
+    }
+    // The first three arguments joined by single blanks, as the copy's command line.
+    const std::string parameters = arguments.ParamStr(1) + " " + arguments.ParamStr(2) + " " + arguments.ParamStr(3);
+    if (!StartInFolder(profile, environment_.programFileName, parameters)) {
+        environment_.user.ShowError(
+            "Erro de inicialização ao executar o módulo ExecTorvik.exe. Favor contactar os Administradores do "
+            "Sistema.");
+        environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+    }
 }
 
 void TdtmGlobal::dtmGlobalDestroy()

@@ -36,6 +36,8 @@ struct StartupEnvironment {
     ApplicationControl& application;
     std::string applicationFolder;
     ProgressDisplay* progress = nullptr;
+    // The updater's own file name, which a per-user copy's updater has too.
+    std::string programFileName = "ExecTorvik";
 };
 
 class TdtmGlobal {
@@ -68,9 +70,17 @@ public:
     // says the update is incomplete.
     bool Transfere_Componentes(const UpdateList& list);
 
-    // The post-update script step, which the launch of applications brings; until then
-    // there is none, and the step does nothing.
-    std::function<void(TdtmGlobal&)> PostUpdateScript;
+    // Step 15: starts AppName.exe with InitParam (fetched first when it is missing and
+    // the component table lists it), then closes the splash window.
+    void Executa_Aplicacao();
+    // Step 5, per-user mode: makes the user's copy of the application folder on the
+    // first run and starts its updater.
+    void Executa_Perfil_Usuario();
+
+    // The post-update script step ("Executar.bat"), run after a transfer and when nothing
+    // was outdated; tests may put another step in its place.
+    std::function<void(TdtmGlobal&)> PostUpdateScript = [](TdtmGlobal& module) { module.RunPostUpdateScript(); };
+    void RunPostUpdateScript();
     // The pause after each transferred component.
     std::chrono::milliseconds transferPause{300};
 

@@ -50,7 +50,8 @@ const kit::cli::Program kProgram{
                   {1, "the critical-error box ended the run"},
                   {2, "no application name was given (the usage box)"},
                   {3, "the main or the binaries connection could not be opened"},
-                  {4, "the run reached its end, but a component could not be updated"}},
+                  {4, "the run reached its end, but a component could not be updated"},
+                  {5, "the application, or the updater of the user's copy, could not be started"}},
     .ownCommandLine = true,
 };
 
@@ -64,12 +65,12 @@ void ConsoleQtMessages(QtMsgType type, const QMessageLogContext&, const QString&
     }
 }
 
-// The steps of the run after the connections: the version check with its transfer
-// (step 14). The launch of the application (step 15) comes with the launch work; until
-// then the run ends when the check is over.
+// The steps of the run after the connections: the version check with its transfer and
+// the post-update script (step 14), then the launch of the application (step 15).
 std::vector<torvik::TdtmGlobal::Step> LaterSteps()
 {
-    return {[](torvik::TdtmGlobal& module) { module.Verifica_Versoes(); }};
+    return {[](torvik::TdtmGlobal& module) { module.Verifica_Versoes(); },
+            [](torvik::TdtmGlobal& module) { module.Executa_Aplicacao(); }};
 }
 
 }  // namespace
@@ -132,8 +133,8 @@ int main(int argc, char** argv)
             terminal = std::make_unique<ConsoleProgress>(*progress, stderr);
         }
         ProgressDisplay* shown = terminal != nullptr ? static_cast<ProgressDisplay*>(terminal.get()) : progress.get();
-        const StartupEnvironment environment{state, arguments, *user, application, platform::ApplicationFolder(),
-                                             shown};
+        const StartupEnvironment environment{
+            state, arguments, *user, application, platform::ApplicationFolder(), shown, platform::ProgramFileName()};
         dtmGlobal = std::make_unique<TdtmGlobal>(environment, LaterSteps());
     } catch (...) {
         // Errors that escape the creation of the windows and the module end nothing:

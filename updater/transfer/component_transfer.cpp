@@ -6,6 +6,7 @@
 
 #include "common/paths.h"
 #include "common/updater_error.h"
+#include "platform/process_runner.h"
 
 namespace torvik {
 namespace {
@@ -45,6 +46,9 @@ bool Transfere_Componentes(ComponentSource& source, const UpdateList& list, Tran
             const ComponentJob job{list.codes[i], name, list.versions[i], LocalPath(context.applicationFolder, name)};
             ClearAttributes(job.target);
             if (source.Fetch(job, context.progress) == FetchResult::InPlace) {
+                if (context.startable && context.startable(name)) {
+                    GiveExecutePermission(job.target);  // when it cannot, the start says so
+                }
                 context.versions.Record(context.currentName, context.currentVersion);
             } else {
                 complete = false;

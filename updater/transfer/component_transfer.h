@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "run/global_state.h"
@@ -23,6 +24,9 @@ struct TransferContext {
     std::string& currentName;              // the component being transferred (CurrentName)
     std::string& currentVersion;           // its server version (CurrentVersion)
     std::chrono::milliseconds pause{300};  // after each component
+    // Components that must be startable once in place (the application, scripts): they
+    // keep or get execute permission.
+    std::function<bool(const std::string& name)> startable;
 };
 
 // Runs the transfer of the list from the source. True when every listed component was

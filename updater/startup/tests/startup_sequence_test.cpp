@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/updater_error.h"
+#include "launch/per_user_copy.h"
 #include "settings/ini_file.h"
 #include "settings/registry/registry.h"
+#include "support/started_program.h"
 #include "support/startup_sandbox.h"
 
 namespace torvik {
@@ -254,20 +257,50 @@ TEST_F(StartupSequence, TheInstalledHandlerReportsErrorsRaisedElsewhereUntilTheM
     EXPECT_FALSE(application.errorHandler);
 }
 
-TEST_F(StartupSequence, PerUserModeRunsNothingAfterTheSwitchIsRead)
+// Per-user mode copies the application folder once per user and starts the copy's
+// updater with the first three arguments; the starting updater reads no settings and
+// connects to nothing.
+TEST_F(StartupSequence, PerUserModeStartsTheUsersCopyAndRunsNothingElse)
 {
     UsualDatabase();
-    bool laterStepRan = false;
-    const auto module = Run({"Vendas", "123", "P", "-p", "MULT"}, {[&](TdtmGlobal&) { laterStepRan = true; }});
-    EXPECT_TRUE(state.MultiUser);
-    EXPECT_FALSE(laterStepRan);
-    EXPECT_EQ(module->iniReader, nullptr);
-    EXPECT_FALSE(module->con.Connected());
-    EXPECT_EQ(state.IniPath, "");
-    EXPECT_FALSE(application.errorHandler);
+    const std::string updater = folder.Write("ExecTorvik", testing::kRecordingProgram);
+    chmod(updater.c_str(), 0755);
+    folder.Write("temp/rascunho", "x");
+    const std::string profile = folder.Folder() + "Perfis/" + Usuario_Windows() + "/";
+    const std::string settings = folder.Read("Vendas.ini");
+    for (const char* run : {"first", "later"}) {
+        SCOPED_TRACE(run);
+        bool laterStepRan = false;
+        const auto module = Run({"Vendas", "123", "P", "-p", "MULT"}, {[&](TdtmGlobal&) { laterStepRan = true; }});
+        EXPECT_TRUE(state.MultiUser);
+        EXPECT_EQ(testing::WaitForFile(profile + "started.txt"),
+                  "[Vendas]\n[123]\n[P]\n" + profile.substr(0, profile.size() - 1) + "\n");
+        EXPECT_FALSE(laterStepRan);
+        EXPECT_EQ(module->iniReader, nullptr);
+        EXPECT_FALSE(module->con.Connected());
+        EXPECT_EQ(state.IniPath, "");
+        EXPECT_FALSE(application.errorHandler);
+        EXPECT_EQ(user.boxes, std::vector<Box>{});
+        EXPECT_EQ(application.exitStatus, ExitStatus::Normal);
+        EXPECT_EQ(folder.Read("Perfis/" + Usuario_Windows() + "/Vendas.ini"), settings);
+        EXPECT_FALSE(std::filesystem::exists(profile + "temp"));
+        std::filesystem::remove(profile + "started.txt");
+        // Settings changed after the first run stay out of the copy: it is made once.
+        folder.Write("Vendas.ini", "[Conexao Default]\r\n");
+        application = {};
+    }
+    EXPECT_EQ(application.mainWindowCloses, 0);
+}
+
+TEST_F(StartupSequence, PerUserModeReportsACopysUpdaterThatCannotStart)
+{
+    const auto module = Run({"Vendas", "1", "-p", "MULT"});
+    EXPECT_EQ(user.boxes, (std::vector<Box>{{"error",
+                                             "Erro de inicialização ao executar o módulo ExecTorvik.exe. Favor "
+                                             "contactar os Administradores do Sistema."}}));
+    EXPECT_EQ(application.exitStatus, ExitStatus::LaunchFailure);
     EXPECT_EQ(application.mainWindowCloses, 1);
     EXPECT_EQ(application.terminations, 1);
-    EXPECT_TRUE(user.boxes.empty());
 }
 
 }  // namespace
