@@ -200,6 +200,75 @@ bool Connection::Connected() const
     return handles_->connected;
 }
 
+std::string Connection::DbmsName()
+{
+    Open();
+    std::vector<SQLWCHAR> name(256);
+    SQLSMALLINT length = 0;
+    Check(SQLGetInfoW(handles_->connection.get(), SQL_DBMS_NAME, name.data(),
+                      static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &length),
+          handles_->connection, "SQLGetInfo");
+    const size_t units =
+        std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)) / sizeof(SQLWCHAR), name.size() - 1);
+    return Utf8FromUtf16(name.data(), units);
+}
+
+void Connection::StartTransaction()
+{
+    Open();
+    Check(SQLSetConnectAttrW(handles_->connection.get(), SQL_ATTR_AUTOCOMMIT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0),
+          handles_->connection, "SQLSetConnectAttr");
+}
+
+namespace {
+
+void EndTransaction(Connection::Handles& handles, SQLSMALLINT completion)
+{
+    if (!handles.connected) {
+        throw DatabaseError("The connection is closed: the transaction is lost.");
+    }
+    const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, handles.connection.get(), completion);
+    // Back to one transaction per statement, whatever the end.
+    SQLSetConnectAttrW(handles.connection.get(), SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+    Check(ended, handles.connection, "SQLEndTran");
+}
+
+}  // namespace
+
+void Connection::Commit()
+{
+    EndTransaction(*handles_, SQL_COMMIT);
+}
+
+void Connection::Rollback()
+{
+    EndTransaction(*handles_, SQL_ROLLBACK);
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection)
+{
+    connection_.StartTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (!finished_) {
+        try {
+            connection_.Rollback();
+        } catch (const DatabaseError&) {
+            // A lost connection has undone the statements already.
+        }
+    }
+}
+
+void Transaction::Commit()
+{
+    finished_ = true;
+    connection_.Commit();
+}
+
 Connection::Handles& Connection::handles()
 {
     return *handles_;

@@ -65,6 +65,16 @@ public:
     // connection when needed; throws DatabaseError with the driver's message.
     void Execute(const std::string& sql);
 
+    // The database server's product name as the driver reports it ("SQLite",
+    // "PostgreSQL", "Microsoft SQL Server"), opening the connection when needed.
+    std::string DbmsName();
+
+    // Statements run between StartTransaction and Commit take effect together: Rollback,
+    // or a connection that closes first, undoes them. Each throws DatabaseError.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+
     struct Handles;
     Handles& handles();
 
@@ -73,6 +83,21 @@ private:
     std::string connectionString_;
     int connectionTimeout_ = 15;
     long commandTimeout_ = 30;
+};
+
+// Undoes the connection's statements unless Commit is called first.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+
+private:
+    Connection& connection_;
+    bool finished_ = false;
 };
 
 // One column value of a row: null, or its text.
@@ -90,6 +115,12 @@ public:
 private:
     std::optional<std::string> text_;
 };
+
+// A parameter's value: text, an integer, a one-byte integer, or a file's content.
+struct FileContent {
+    std::string path;
+};
+using ParameterValue = std::variant<std::string, long, uint8_t, FileContent>;
 
 // A query with SQL lines and named parameters. Open executes it and keeps every row
 // (as text; long binary columns are not kept) for First/Next/Locate; StreamToFile
@@ -109,6 +140,13 @@ public:
     void SetParameter(const std::string& name, long value);
     // A one-byte unsigned parameter (SQL Server's tinyint).
     void SetByteParameter(const std::string& name, uint8_t value);
+    // A long binary parameter whose value is the file's content, sent to the driver in
+    // 16 KiB pieces when the statement runs (the file is never read whole into memory).
+    void SetFileParameter(const std::string& name, const std::string& path);
+
+    // Executes a statement that returns no rows (with its parameters); returns the number
+    // of rows it changed (-1 when the driver does not tell). Throws DatabaseError.
+    long ExecSQL();
 
     // Throws DatabaseError, also for a parameter without a value and a statement that
     // returns no rows to read. An open query is not executed again.
@@ -117,6 +155,8 @@ public:
     bool Active() const;
 
     long RecordCount() const;
+    // The columns of the open query, in order.
+    std::vector<std::string> FieldNames() const;
     void First();
     void Next();
     bool Eof() const;
@@ -149,10 +189,10 @@ public:
 private:
     struct Result;
     // Gives the parameter (named without letter case) its value, once per name.
-    void SetParameterValue(const std::string& name, std::variant<std::string, long, uint8_t> value);
+    void SetParameterValue(const std::string& name, ParameterValue value);
 
     Connection& connection_;
-    std::vector<std::pair<std::string, std::variant<std::string, long, uint8_t>>> parameters_;  // text or integer
+    std::vector<std::pair<std::string, ParameterValue>> parameters_;
     std::unique_ptr<Result> result_;
 };
 

@@ -263,6 +263,57 @@ TEST_P(StreamToFileTest, FailurePartWayLeavesThePreviousFileAndNoPartialOne)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Folder()), {}), 1);
 }
 
+// A file as a parameter reaches the column whole, in pieces, and reads back the same.
+TEST_P(StreamToFileTest, AFileParameterIsStoredWholeAndStatementsCountTheirRows)
+{
+    const std::string source = folder.Write("entrada.bin", testing::BinaryContent());
+    const std::string empty = folder.Write("vazio.bin", "");
+    Query insert(connection);
+    insert.SQL = {"INSERT INTO CONTEUDOS (COD, TIPO, NOME_ARQUIVO, COMPACTADO, CONTEUDO)",
+                  "VALUES (:COD, 105, :NOME, 0, :CONTEUDO)"};
+    for (const auto& [code, path] : {std::pair{20L, source}, std::pair{21L, empty}}) {
+        insert.SetParameter("COD", code);
+        insert.SetParameter("NOME", "arquivo");
+        insert.SetFileParameter("CONTEUDO", path);
+        EXPECT_EQ(insert.ExecSQL(), 1);
+        query.SetParameter("COD", code);
+        ASSERT_TRUE(query.StreamToFile("CONTEUDO", folder.Path("saida.bin")));
+        EXPECT_TRUE(folder.Read("saida.bin") == folder.Read(std::filesystem::path(path).filename())) << "code " << code;
+    }
+    Query remove(connection);
+    remove.SQL = {"DELETE FROM CONTEUDOS WHERE COD IN (20, 21)"};
+    EXPECT_EQ(remove.ExecSQL(), 2);
+    insert.SetFileParameter("CONTEUDO", folder.Path("missing.bin"));
+    EXPECT_NE(ErrorOf([&] { insert.ExecSQL(); }).find("missing.bin"), std::string::npos);
+}
+
+TEST_P(DatabaseSuite, ATransactionTakesEffectOnlyWhenCommitted)
+{
+    connection.Execute("CREATE TABLE TRANSACOES (ID INTEGER)");
+    const auto count = [&] {
+        Query rows(connection);
+        rows.SQL = {"SELECT COUNT(*) AS N FROM TRANSACOES"};
+        rows.Open();
+        return rows.Field("N").AsInteger();
+    };
+    {
+        Transaction transaction(connection);
+        connection.Execute("INSERT INTO TRANSACOES VALUES (1)");
+        connection.Execute("INSERT INTO TRANSACOES VALUES (2)");
+    }
+    EXPECT_EQ(count(), 0) << "not committed: undone";
+    {
+        Transaction transaction(connection);
+        connection.Execute("INSERT INTO TRANSACOES VALUES (3)");
+        transaction.Commit();
+    }
+    connection.Execute("INSERT INTO TRANSACOES VALUES (4)");  // one transaction per statement again
+    connection.Close();
+    EXPECT_EQ(count(), 2);
+    connection.Execute("DROP TABLE TRANSACOES");
+    EXPECT_EQ(connection.DbmsName(), GetParam() == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
 TEST_P(DatabaseSuite, FailingStatementsCarryTheDriversMessage)
 {
     Query query(connection);
