@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/cli/command_line.h"
+#include "dbthreads/db_main_thread.h"
 #include "platform/process.h"
 #include "startup/dtm_global.h"
 #include "ui/console_interaction.h"
@@ -84,6 +85,10 @@ int main(int argc, char** argv)
     if (const std::optional<int> answered = kit::cli::AnswerHelpOrVersion(kProgram, argc, argv)) {
         return *answered;
     }
+
+    // The database worker-thread unit: its four pooled workers wait, suspended, from here
+    // to the program's end, when its shut-down ends them.
+    const dbthreads::KoDBThreads dbThreads;
 
     // The updater's own arguments are read as given; Qt sees none of them, so that an
     // argument such as "-style" is never taken as a Qt option.

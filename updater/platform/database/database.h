@@ -44,7 +44,7 @@ std::string OdbcConnectionString(const std::string& oleDbConnectionString);
 class Connection {
 public:
     Connection();
-    ~Connection();
+    virtual ~Connection();  // threaded connections are connections too
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
