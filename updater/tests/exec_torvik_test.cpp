@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,8 +24,10 @@
 #include "settings/cipher/deployment.h"
 #include "settings/ini_file.h"
 #include "support/ftp_server.h"
+#include "support/picture_colours.h"
 #include "support/started_program.h"
 #include "support/vendas_database.h"
+#include "support/x_display.h"
 
 namespace torvik {
 namespace {
@@ -455,6 +459,66 @@ TEST_F(InstalledUpdater, ASilentServerEndsWithTheConnectionBoxOnceTheTimeOutPass
     EXPECT_EQ(run.errors.substr(0, box.size()), box) << run.errors;
     EXPECT_NE(run.errors.find("\nINFO: A aplicação será finalizada.\n"), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(scratch.Path("app/started.txt"))) << "nothing launched";
+}
+
+// With real windows on an X display (Xvfb): the versions dialog shows the history, the
+// user's click on "Atualizar Sistema" starts the transfer, whose progress window shows
+// each file; the pictures are taken from the display.
+TEST_F(InstalledUpdater, OnADisplayTheVersionsDialogAndTheProgressWindowShow)
+{
+    const testing::XDisplay display;
+    if (!display.Available()) {
+        GTEST_SKIP() << display.Problem();
+    }
+    for (const char* name : {"Vendas.exe", "Estoque.dll", "Clientes.dll"}) {
+        scratch.Write(std::string("rede/versoes/") + name, name == std::string("Vendas.exe")
+                                                               ? std::string(testing::kRecordingProgram)
+                                                               : std::string(40000, 'x'));
+    }
+    CentralDatabase(
+        {{"SALVAR_VERSOES_BINARIOS", "0", 0},
+         {"USAR_FTP", "0", 0},
+         {"RAIZ_DIRETORIO_COMPARTILHADO", scratch.Path("rede"), 0},
+         {"DIRETORIO_COMPARTILHADO_VERSOES", "versoes", 0}},
+        {{1, "Vendas.exe", "01.002.00345"}, {2, "Estoque.dll", "03.001.00007"}, {3, "Clientes.dll", "01.000.00001"}},
+        {{1, "01.002.00345", "2026-11-10", "Correção no cálculo de descontos.\r\nRelatório por região."},
+         {1, "01.002.00342", "2026-10-02", "Impressão do cupom em duas vias."}},
+        "Vendas.exe=01.002.00340\r\n");
+    fs::create_directories(scratch.Path("pictures"));
+    fs::create_directories(scratch.Path("runtime"));
+    auto environment = display.Environment(scratch.Path("runtime"));
+    environment.merge(std::map<std::string, std::string>{{"HOME", scratch.Path("home")},
+                                                         {"TORVIK_REGISTRY_DIR", scratch.Path("registry")}});
+    environment.merge(sources.Environment());
+    // The updater and the user's hands on one display; the user gives up after 30 s, and
+    // then, or when the updater does not end, the updater is stopped, so the run is bounded.
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch.Path("app"));  // the shared folder's copies land in the working folder
+    const kit::testing::ProgramRun run = kit::testing::RunProgram(
+        "/bin/sh",
+        {"-c",
+         "timeout 40 \"$3\" Vendas 8 & updater=$!; \"$1\" \"$2\"; driver=$?; "
+         "[ $driver -eq 0 ] || kill $updater; wait $updater; echo \"driver $driver updater $?\"",
+         "run", X_WINDOW_DRIVER_PATH, scratch.Path("pictures"), scratch.Path("app/ExecTorvik")},
+        environment);
+    fs::current_path(previous);
+    EXPECT_EQ(run.output, "driver 0 updater 0\n") << run.errors;
+    EXPECT_EQ(Launched(), "[8]\n" + scratch.Path("app") + "\n");
+    const IniFile versions(scratch.Path("app/Vendas.ini"));
+    EXPECT_EQ(versions.ReadString("Componentes", "Vendas.exe"), "01.002.00345");
+    EXPECT_EQ(versions.ReadString("Componentes", "Estoque.dll"), "03.001.00007");
+    EXPECT_EQ(versions.ReadString("Componentes", "Clientes.dll"), "01.000.00001");
+    EXPECT_EQ(fs::file_size(scratch.Path("app/Estoque.dll")), 40000u);
+
+    const QImage dialog(QString::fromStdString(scratch.Path("pictures/versions.png")));
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_EQ(dialog.width(), 454);
+    const QImage text = dialog.copy(QRect(2, 45, 440, dialog.height() - 45 - 40));
+    EXPECT_GT(testing::PixelsLike(text, QColor(0, 0, 0x80)), 200) << "navy component names";
+    EXPECT_GT(testing::PixelsLike(text, QColor(0, 0, 0xFF)), 200) << "blue versions";
+    EXPECT_GT(testing::PixelsLike(text, QColor(0, 0, 0)), 500) << "black history";
+    const QImage progress(QString::fromStdString(scratch.Path("pictures/progress.png")));
+    EXPECT_EQ(progress.size(), QSize(403, 156));
 }
 
 // The PostgreSQL server of this test, with the deployment's credentials as its role.

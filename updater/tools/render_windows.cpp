@@ -9,9 +9,12 @@
 // from the display).
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +63,14 @@ bool Save(QWidget& window, const std::string& path)
     QApplication::processEvents();
     QPixmap picture;
     if (QGuiApplication::platformName() != QStringLiteral("offscreen") && window.screen() != nullptr) {
+        // The display maps the window in its own time; until then a grab shows no drawing.
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.windowHandle()->isExposed() && waited.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        window.repaint();
         QApplication::sync();
         picture = window.screen()->grabWindow(window.winId());
     }
