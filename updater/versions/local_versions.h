@@ -3,6 +3,8 @@
 // otherwise the current user's registry key "Software\TORVIK\<AppName>\Componentes".
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 
@@ -33,7 +35,16 @@ public:
     static std::string ComponentsKey(const std::string& appName);
 
 private:
+    // The INI file as last read, kept while the file on disk is the same one (device,
+    // inode, size and time of change): a check of many components reads the file once
+    // instead of twice per component, yet sees a file replaced or edited by others. Our
+    // own writes drop it. (An edit in place that keeps the size within one tick of the
+    // file system's clock shows at the next change.)
+    const kit::IniDocument& IniNow();
+
     IniFile* ini_;
+    std::optional<kit::IniDocument> iniRead_;
+    struct stat iniIdentity_ {};
     TRegistry& registry_;
     std::string appName_;
 };

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+#include "settings/registry/registry.h"
 #include "support/update_sandbox.h"
 #include "versions/formata_versao.h"
+#include "versions/local_versions.h"
 
 namespace torvik {
 namespace {
@@ -173,6 +177,46 @@ TEST_F(VersionStores, AnIniFileWithoutTheSectionGetsItFromTheFirstComponent)
     EXPECT_EQ(Recorded("Outro.dll"), "(none)");  // the section exists now: an absent key reads ""
     ASSERT_EQ(user.boxes.size(), 1u);
     EXPECT_NE(user.boxes[0].text.find(":: Outro.dll ::\r\n  Versão Corrente: 0.0.0"), std::string::npos);
+}
+
+// The INI store is read once for many components, yet every read sees the file as it is
+// on disk: replaced or edited by someone else, removed, or written by the store itself.
+TEST(IniVersionStore, EachReadSeesTheFileAsItIsNow)
+{
+    struct Change {
+        const char* what;
+        void (*apply)(const std::string& file);
+        const char* expected;  // Vendas.exe's version read after the change
+    };
+    const Change changes[] = {
+        {"replaced by another file",
+         [](const std::string& file) {
+             std::ofstream(file + ".new") << "[Componentes]\r\nVendas.exe=02.000.00002\r\n";
+             std::filesystem::rename(file + ".new", file);
+         },
+         "02.000.00002"},
+        {"edited in place, longer",
+         [](const std::string& file) {
+             std::ofstream(file, std::ios::trunc) << "[Componentes]\r\nVendas.exe=03.000.000003\r\n";
+         },
+         "03.000.000003"},
+        {"removed (the first look writes the unrecorded version)",
+         [](const std::string& file) { std::filesystem::remove(file); }, "00.000.00000"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        kit::testing::ScratchFolder folder;
+        const std::string file = folder.Write("Vendas.ini", "[Componentes]\r\nVendas.exe=01.000.00001\r\n");
+        IniFile ini(file);
+        TRegistry registry;
+        LocalVersions store(&ini, registry, "Vendas");
+        EXPECT_EQ(store.Read("Vendas.exe"), "01.000.00001");
+        EXPECT_EQ(store.Read("Outro.dll"), "");
+        change.apply(file);
+        EXPECT_EQ(store.Read("Vendas.exe"), change.expected);
+        store.Record("Vendas.exe", "04.000.00004");
+        EXPECT_EQ(store.Read("Vendas.exe"), "04.000.00004");
+    }
 }
 
 }  // namespace
