@@ -44,11 +44,14 @@ TEST(PostUpdateScript, RunsToItsEndAndIsDeletedUnlessItCouldNotRun)
         {"no script", nullptr, true, {}},
         {"exit code 0", "echo ran >> \"$(dirname \"$0\")/ran.txt\"\n", true, {}},
         {"exit code 1 counts as run", "echo ran >> \"$(dirname \"$0\")/ran.txt\"\nexit 1\n", true, {}},
-        {"killed: could not be run to its end", "echo ran >> \"$(dirname \"$0\")/ran.txt\"\nkill -9 $$\n", false,
+        {"killed: could not be run to its end",
+         "echo ran >> \"$(dirname \"$0\")/ran.txt\"\nkill -9 $$\n",
+         false,
          {{"error", kScriptNotRun}}},
         // The script leaves in its place a folder that holds a file: not to be deleted.
         {"cannot be deleted",
-         "echo ran >> \"$(dirname \"$0\")/ran.txt\"\nrm \"$0\" && mkdir \"$0\" && touch \"$0/x\"\n", false,
+         "echo ran >> \"$(dirname \"$0\")/ran.txt\"\nrm \"$0\" && mkdir \"$0\" && touch \"$0/x\"\n",
+         false,
          {{"error", kScriptNotDeleted}}},
     };
     for (const auto& c : cases) {
@@ -113,10 +116,11 @@ TEST(StartedComponents, TheApplicationTheUpdatersNewCopyAndScriptsMustBeStartabl
         const char* name;
         bool started;
     } cases[] = {
-        {"Vendas.exe", true},         {"VENDAS.EXE", true},      {"Executar.bat", true},
-        {"ExecTorvik.exe.tmp", true}, {"scripts\\fim.cmd", true}, {"instala.sh", true},
-        {"Estoque.exe", false},       {"Estoque.dll", false},    {"Vendas.exe.pkg", false},
-        {"Relatorios\\Vendas.exe", false},
+        {"Vendas.exe", true},       {"VENDAS.EXE", true},
+        {"Executar.bat", true},     {"ExecTorvik.exe.tmp", true},
+        {"scripts\\fim.cmd", true}, {"instala.sh", true},
+        {"Estoque.exe", false},     {"Estoque.dll", false},
+        {"Vendas.exe.pkg", false},  {"Relatorios\\Vendas.exe", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsStartedComponent(c.name, "Vendas"), c.started) << c.name;
@@ -152,8 +156,10 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::recursive_directory_iterator(scratch.Path("copy"))) {
-            names.push_back(entry.path().lexically_relative(scratch.Path("copy")).string() +
-                            (entry.is_symlink() ? "@" : entry.is_directory() ? "/" : ""));
+            names.push_back(entry.path().lexically_relative(scratch.Path("copy")).string() + (entry.is_symlink() ? "@"
+                                                                                              : entry.is_directory()
+                                                                                                  ? "/"
+                                                                                                  : ""));
         }
         std::sort(names.begin(), names.end());
         return names;
