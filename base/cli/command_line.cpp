@@ -145,7 +145,9 @@ void AddOptions(std::string& text, const std::vector<Option>& options)
         rows.emplace_back(name, help);
     }
     rows.emplace_back(std::string(kHelp), "show this help and exit");
-    rows.emplace_back(std::string(kVersion), "show the kit's version and exit");
+    if (std::none_of(options.begin(), options.end(), [](const Option& option) { return option.name == kVersion; })) {
+        rows.emplace_back(std::string(kVersion), "show the kit's version and exit");
+    }
     rows.emplace_back(std::string(kEndOfOptions),
                       "end of the options: what follows is an argument even if it begins with -");
     AddTable(text, "Options", rows);
@@ -276,7 +278,9 @@ void CommandLine::Scan(int argc, const char* const* argv)
             Answer(HelpText(program_, command_));
             return;
         }
-        if (argument == kVersion) {
+        // A command may take --version as its own option (the version of what it works
+        // on); then only "PROGRAM --version" answers with the kit's version.
+        if (argument == kVersion && Declared(kVersion) == nullptr) {
             Answer(VersionText(program_));
             return;
         }

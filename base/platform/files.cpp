@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,27 @@ int WriteAll(int fd, const void* bytes, size_t count)
     return 0;
 }
 
+bool ResolvesInsideFolder(const std::string& path, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path base = fs::canonical(folder.empty() ? fs::path(".") : fs::path(folder), error);
+    if (error) {
+        return true;  // no folder yet: nothing on the way can be a link
+    }
+    // The deepest part of the path's folder that exists, with every link followed.
+    fs::path existing = fs::path(path).parent_path();
+    while (!existing.empty() && !fs::exists(fs::symlink_status(existing, error))) {
+        existing = existing.parent_path();
+    }
+    const fs::path reached = fs::canonical(existing.empty() ? fs::path(".") : existing, error);
+    if (error) {
+        return false;
+    }
+    const auto mismatch = std::mismatch(base.begin(), base.end(), reached.begin(), reached.end());
+    return mismatch.first == base.end();
+}
+
 int CreateFolders(const std::string& folder, std::optional<std::filesystem::perms> mode, std::string* failedFolder)
 {
     namespace fs = std::filesystem;
@@ -281,6 +303,12 @@ int ReplacingFile::Commit()
         unlink(temporary_.c_str());
     }
     return error;
+}
+
+int ReplacingFile::CommitAs(const std::string& finalPath)
+{
+    path_ = finalPath;
+    return Commit();
 }
 
 int ReplaceFileAtomically(const std::string& path, std::string_view bytes)

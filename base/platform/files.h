@@ -51,6 +51,12 @@ std::string DescribeRead(const FileRead& read, size_t maxSize);
 [[nodiscard]] int CreateFolders(const std::string& folder, std::optional<std::filesystem::perms> mode = std::nullopt,
                                 std::string* failedFolder = nullptr);
 
+// Whether writing `path` stays inside `folder` ("" for the current folder) once symbolic
+// links are followed: false when a folder on the way is a link that leads outside.
+// Folders of the path that do not exist yet would be created as plain folders, so only
+// the existing ones are followed. A folder that does not exist yet holds no links: true.
+bool ResolvesInsideFolder(const std::string& path, const std::string& folder);
+
 // A file written beside its path under a temporary name ("<path>.tmp-XXXXXX"), which takes
 // the path's place on Commit: until then the path keeps what it held, a reader sees the old
 // file or the new one and never a part, and a file never committed is removed. Replacing by
@@ -79,6 +85,9 @@ public:
     // Flushes the file to disk and renames it over the path. Returns 0 or errno; after a
     // failure the temporary file is gone and the path unchanged.
     [[nodiscard]] int Commit();
+    // Commit under another name in the same folder, for a file whose name is only known
+    // once its contents are (the rename stays within one file system).
+    [[nodiscard]] int CommitAs(const std::string& finalPath);
 
 private:
     std::string path_;

@@ -31,12 +31,15 @@ public:
     // Creates the file and the section when needed; every other byte of the file stays.
     [[nodiscard]] IniWriteResult WriteString(std::string_view section, std::string_view key, std::string_view value);
 
+    // The file as it is now, read once, for callers that look up many keys in a row (a
+    // missing, unreadable or too large file gives an empty document).
+    IniDocument Document() const;
+
     // Files larger than this are not INI files the kit reads or writes.
     static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
 
 private:
     std::optional<std::string> Load(bool& exists) const;
-    IniDocument Document() const;
 
     std::string path_;
 };

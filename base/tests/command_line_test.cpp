@@ -209,6 +209,29 @@ TEST(CommandLine, ACommandMayBeOptional)
     EXPECT_NE(help.out.find("\nCommands ("), std::string::npos) << help.out;
 }
 
+// A command may take --version as an option of its own (the version of what it
+// publishes); the kit's version is then asked before the command.
+TEST(CommandLine, ACommandsOwnVersionOptionIsAnOptionLikeAnyOther)
+{
+    const Program publish{
+        .name = "publish",
+        .commands = {Command{.name = "add",
+                             .arguments = {{"FILE"}},
+                             .options = {{"--version", "VV.RRR.BBBBB", "the new version", {}, {}, true}}}},
+    };
+    const Scan given = ScanLine(publish, {"add", "Vendas.exe", "--version", "01.002.00345"});
+    EXPECT_FALSE(given.line.Finished());
+    EXPECT_EQ(given.line.Value("--version"), "01.002.00345");
+    EXPECT_EQ(given.out, "");
+    EXPECT_EQ(ScanLine(publish, {"add", "Vendas.exe", "--version=01.002.00345"}).line.Value("--version"),
+              "01.002.00345");
+    EXPECT_EQ(ScanLine(publish, {"add", "Vendas.exe"}).line.ExitCode(), kExitUsage) << "required";
+    EXPECT_EQ(ScanLine(publish, {"--version"}).out, std::string("publish (Torvik kit) ") + kKitVersion + "\n");
+    const Scan help = ScanLine(publish, {"add", "--help"});
+    EXPECT_NE(help.out.find("--version VV.RRR.BBBBB"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("show the kit's version"), std::string::npos) << help.out;
+}
+
 TEST(CommandLine, ProgramsWithACommandLineOfTheirOwnAnswerOnlyALoneHelpOrVersion)
 {
     const auto answer = [](std::vector<const char*> argv) {

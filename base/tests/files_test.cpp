@@ -76,6 +76,23 @@ TEST(ReplacingFile, AFileNeverCommittedLeavesNothingBehind)
     EXPECT_EQ(nowhere.Commit(), ENOENT);
 }
 
+TEST(ReplacingFile, ANameChosenOnceTheContentsAreKnownTakesThePermissionsOfWhatItReplaces)
+{
+    const ScratchFolder folder;
+    const std::string package = folder.Write("Vendas.exe.pkg", "old package");
+    chmod(package.c_str(), 0600);
+    {
+        ReplacingFile file(folder.Path("Vendas.exe"));
+        ASSERT_EQ(file.Write("package", 7), 0);
+        ASSERT_EQ(file.CommitAs(package), 0);
+        EXPECT_EQ(file.Path(), package);
+    }
+    EXPECT_EQ(folder.Read("Vendas.exe.pkg"), "package");
+    EXPECT_EQ(ModeOf(package), 0600u);
+    EXPECT_FALSE(fs::exists(folder.Path("Vendas.exe"))) << "the first name is never created";
+    EXPECT_EQ(FilesIn(folder), 1u);
+}
+
 TEST(ReplacingFile, ANewFileGetsTheUsualMode)
 {
     const ScratchFolder folder;
@@ -155,6 +172,33 @@ TEST(CreateFolders, CreatesEveryMissingFolderWithTheModeAsked)
     EXPECT_EQ(CreateFolders(folder.Path("file/sub"), std::nullopt, &failed), ENOTDIR);
     EXPECT_EQ(failed, folder.Path("file/sub"));
     EXPECT_EQ(CreateFolders(folder.Path("file")), ENOTDIR);
+}
+
+TEST(ResolvesInsideFolder, FollowsTheLinksThatExistOnTheWay)
+{
+    const ScratchFolder outside;
+    const ScratchFolder folder;
+    fs::create_directories(folder.Path("target/sub"));
+    fs::create_directory_symlink(outside.Path(""), folder.Path("target/away"));
+    fs::create_directory_symlink(folder.Path("target/sub"), folder.Path("target/near"));
+    const std::string target = folder.Path("target");
+    const struct {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"target/file", true},
+        {"target/sub/file", true},
+        {"target/new/deeper/file", true},  // folders still to be made hold no links
+        {"target/near/file", true},        // a link that stays inside the target
+        {"target/away/file", false},
+        {"target/away/new/file", false},
+        {"elsewhere/file", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolvesInsideFolder(folder.Path(c.path), target), c.inside) << c.path;
+    }
+    EXPECT_TRUE(ResolvesInsideFolder(folder.Path("not-yet/file"), folder.Path("not-yet")))
+        << "a target folder that does not exist yet";
 }
 
 TEST(FileLock, ExclusiveLocksWaitForEachOther)

@@ -249,6 +249,13 @@ void TCompactador::RestoreEntry(Run& run, const std::string& name, int32_t date)
         ExtractBlock(*run.source, nullptr, false);
         return;
     }
+    if (!kit::ResolvesInsideFolder(*path, run.target)) {
+        // A sub-folder of the target that is a link to elsewhere is never written through.
+        errorCode_ = kCannotReadFile;
+        errorDetail_ = "Folder leads out of the target folder: " + FolderOf(*path);
+        ExtractBlock(*run.source, nullptr, false);
+        return;
+    }
     std::string output = *path;
     currentFile_ = output;
     bool restore = ChooseToRestore(output, date);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "package/package_stream.h"
-#include "ui/user_interaction.h"
+#include "run/user_interaction.h"
 
 namespace torvik {
 

@@ -1,6 +1,10 @@
 #include "platform/process.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 namespace torvik::platform {
 
@@ -16,6 +20,26 @@ std::string ApplicationFolder()
         folder += '/';
     }
     return folder;
+}
+
+std::string ProgramFileName()
+{
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("ExecTorvik") : executable.filename().string();
+}
+
+std::string UserName()
+{
+    const uid_t user = geteuid();
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_name != nullptr && found->pw_name[0] != '\0') {
+        return found->pw_name;
+    }
+    return std::to_string(user);
 }
 
 std::string WindowsFolder()

@@ -15,6 +15,13 @@ std::string ApplicationFolder();
 // when set, otherwise the application folder.
 std::string WindowsFolder();
 
+// The file name of the running executable (without its folder).
+std::string ProgramFileName();
+
+// The name of the effective user in the account database, or the user's number when
+// the account has no entry.
+std::string UserName();
+
 // True when a graphical display can be reached (X11 or Wayland).
 bool DisplayAvailable();
 

@@ -1,6 +1,8 @@
 #include "platform/process_runner.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,8 +27,9 @@ bool HasBatchExtension(const std::string& program)
     return false;
 }
 
-// -1 when the program could not be started.
-pid_t Spawn(const std::vector<std::string>& arguments, bool searchPath)
+// Starts the program; the child's pid, or -errno when it could not be started.
+pid_t Spawn(const std::vector<std::string>& arguments, bool searchPath, const posix_spawn_file_actions_t* actions,
+            const posix_spawnattr_t* attributes)
 {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
@@ -34,12 +37,37 @@ pid_t Spawn(const std::vector<std::string>& arguments, bool searchPath)
     }
     argv.push_back(nullptr);
     pid_t child = -1;
-    const int error = searchPath ? posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ)
-                                 : posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ);
-    if (error == ENOEXEC) {
-        return -2;  // a script without an interpreter line
+    const int error = searchPath ? posix_spawnp(&child, argv[0], actions, attributes, argv.data(), environ)
+                                 : posix_spawn(&child, argv[0], actions, attributes, argv.data(), environ);
+    return error == 0 ? child : -error;
+}
+
+// A file the system would not execute is run by the shell only when it reads as text: a
+// program for another system (a Windows executable, say) is not a script.
+bool ReadsAsText(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
     }
-    return error == 0 ? child : -1;
+    char start[512];
+    const ssize_t count = read(fd, start, sizeof start);
+    close(fd);
+    return count >= 0 && std::memchr(start, '\0', static_cast<size_t>(count)) == nullptr;
+}
+
+// Spawn, with a script that has no interpreter line (or a batch file) run by /bin/sh.
+pid_t SpawnProgramOrScript(std::vector<std::string> arguments, bool searchPath,
+                           const posix_spawn_file_actions_t* actions = nullptr,
+                           const posix_spawnattr_t* attributes = nullptr)
+{
+    const bool batch = HasBatchExtension(arguments[0]);
+    pid_t child = batch ? -ENOENT : Spawn(arguments, searchPath, actions, attributes);
+    if ((child == -ENOEXEC && (searchPath || ReadsAsText(arguments[0]))) || (child < 0 && batch)) {
+        arguments.insert(arguments.begin(), "/bin/sh");
+        child = Spawn(arguments, false, actions, attributes);
+    }
+    return child;
 }
 
 }  // namespace
@@ -96,19 +124,11 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine)
 
 int Executa_E_Aguarda(const std::string& commandLine, int /*showMode*/)
 {
-    std::vector<std::string> arguments = SplitCommandLine(commandLine);
+    const std::vector<std::string> arguments = SplitCommandLine(commandLine);
     if (arguments.empty()) {
         return -1;
     }
-    const bool searchPath = arguments[0].find('/') == std::string::npos;
-    pid_t child = -1;
-    if (!HasBatchExtension(arguments[0])) {
-        child = Spawn(arguments, searchPath);
-    }
-    if (child == -2 || (child == -1 && HasBatchExtension(arguments[0]))) {
-        arguments.insert(arguments.begin(), "/bin/sh");
-        child = Spawn(arguments, false);
-    }
+    const pid_t child = SpawnProgramOrScript(arguments, arguments[0].find('/') == std::string::npos);
     if (child < 0) {
         return -1;
     }
@@ -121,6 +141,56 @@ int Executa_E_Aguarda(const std::string& commandLine, int /*showMode*/)
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+std::string QuoteArgument(const std::string& argument)
+{
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char c : argument) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    // Before the closing quote, backslashes are doubled too.
+    quoted.append(backslashes * 2, '\\');
+    return quoted + "\"";
+}
+
+int StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // Its own session: the application stays when the updater's terminal or group goes.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    if (!workingFolder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    }
+    std::vector<std::string> line{program};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    const pid_t child = SpawnProgramOrScript(line, false, &actions, &attributes);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child < 0 ? -child : 0;
+}
+
+int GiveExecutePermission(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return errno;
+    }
+    const mode_t mode = status.st_mode & 07777;
+    const mode_t wanted = mode | S_IXUSR | ((mode & (S_IRGRP | S_IROTH)) >> 2);
+    return wanted == mode || chmod(path.c_str(), wanted) == 0 ? 0 : errno;
 }
 
 }  // namespace torvik

@@ -1,4 +1,5 @@
-// Starting other programs from a Windows-style command line and waiting for them.
+// Starting other programs: from a Windows-style command line and waiting for them, or
+// detached, as the shell starts an application.
 #pragma once
 
 #include <string>
@@ -19,5 +20,20 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 // Returns the exit code, or -1 when the program cannot be started or did not end
 // normally (killed by a signal).
 int Executa_E_Aguarda(const std::string& commandLine, int showMode);
+
+// The argument quoted so that SplitCommandLine reads it back as one argument, unchanged
+// (blanks, quotes and backslashes included).
+std::string QuoteArgument(const std::string& argument);
+
+// Starts the program (a path) with the arguments, in workingFolder, and does not wait:
+// the program runs in a session of its own and outlives the updater. A script without
+// an interpreter line is run by /bin/sh. Returns 0 when it started, otherwise the
+// errno of the failure (ENOENT: no such file; EACCES: not executable; ...).
+int StartDetached(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder);
+
+// Gives the file execute permission wherever it may be read (the owner at least), as a
+// program delivered as a plain file needs. Returns 0 or errno.
+int GiveExecutePermission(const std::string& path);
 
 }  // namespace torvik

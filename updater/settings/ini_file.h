@@ -22,6 +22,8 @@ public:
     }
     bool SectionExists(std::string_view section) const { return file_.SectionExists(section); }
     bool ValueExists(std::string_view section, std::string_view key) const { return file_.ValueExists(section, key); }
+    // The file read once, for many lookups in a row.
+    kit::IniDocument Document() const { return file_.Document(); }
 
     // Creates the file and the section when needed. Throws UpdaterError "Unable to write
     // to <file>" when the file cannot be written or the names or value do not fit in

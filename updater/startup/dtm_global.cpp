@@ -1,11 +1,32 @@
 #include "startup/dtm_global.h"
 
+#include <filesystem>
+
 #include "common/text.h"
+#include "launch/application_launch.h"
+#include "launch/per_user_copy.h"
+#include "launch/post_update_script.h"
 #include "platform/process.h"
 #include "settings/cipher/deployment.h"
 #include "settings/connection_settings.h"
+#include "transfer/binaries_source.h"
+#include "transfer/component_transfer.h"
+#include "transfer/ftp_source.h"
+#include "transfer/shared_folder_source.h"
 
 namespace torvik {
+namespace {
+
+// Progress for a run without a progress window.
+class NoProgress : public ProgressDisplay {
+public:
+    void ShowFile(const std::string&, const std::string&) override {}
+    void ShowBytes(uint64_t, uint64_t) override {}
+    void Hide() override {}
+    void Close() override {}
+};
+
+}  // namespace
 
 const char* const TdtmGlobal::kUsageText =
     "Não foi passado nenhum Parâmetro.\r\n"
@@ -52,6 +73,7 @@ void TdtmGlobal::dtmGlobalCreate()
     // 1. Without an application name there is nothing to update: show how to call.
     if (arguments.ParamStr(1).empty()) {
         environment_.user.ShowInformation(kUsageText);
+        environment_.application.SetExitStatus(ExitStatus::Usage);
         environment_.application.Terminate();
         return;
     }
@@ -65,10 +87,9 @@ void TdtmGlobal::dtmGlobalCreate()
     state.PassiveFtp = arguments.ParamStr(3) == "P";
     state.MultiUser = commandLineReader->Valor_Parametro("p") == "MULT";
 
-    // 5. Per-user mode runs nothing else of this sequence. Starting the user's own copy
-    // belongs to the launch of applications, which this program does not yet include;
-    // the run ends the way per-user mode ends.
+    // 5. Per-user mode runs nothing else of this sequence: the user's copy does the work.
     if (state.MultiUser) {
+        Executa_Perfil_Usuario();
         environment_.application.CloseMainWindow();
         environment_.application.Terminate();
         return;
@@ -86,7 +107,7 @@ void TdtmGlobal::dtmGlobalCreate()
     errorHandlerInstalled_ = true;
 
     // 8. The binaries module exists from here on, connected or not.
-    binariesModule = std::make_unique<TdtmKBD_Binarios>();
+    binariesModule = std::make_unique<TdtmKBD_Binarios>(environment_.user);
     binariesConnection = &binariesModule->conBinarios;
 
     // 9 to 11. The main connection.
@@ -120,15 +141,20 @@ bool TdtmGlobal::ConnectMain()
     try {
         Atualizar_Parametros_Registro(con, "Default", server, database, state.AppName, deployment.encipheredUserId,
                                       deployment.encipheredPassword, state.IniPath);
-    } catch (const std::exception& error) {
-        if (std::string(error.what()).find(kSettingsNotFoundMarker) == std::string::npos) {
-            throw;
-        }
+    } catch (const SettingsNotFoundError&) {
     }
     if (server.empty() || database.empty()) {
+        const bool imported = platform::FileExists("Registro.reg");
         Registra_Aplicacao(platform::WindowsFolder());
-        Atualizar_Parametros_Registro(con, "Default", server, database, state.AppName, deployment.encipheredUserId,
-                                      deployment.encipheredPassword, state.IniPath);
+        try {
+            Atualizar_Parametros_Registro(con, "Default", server, database, state.AppName, deployment.encipheredUserId,
+                                          deployment.encipheredPassword, state.IniPath);
+        } catch (const SettingsNotFoundError& error) {
+            std::error_code ignored;
+            throw SettingsNotFoundError(error.what(), error.LookedAt() + "; \"Registro.reg\" in the working folder \"" +
+                                                          std::filesystem::current_path(ignored).string() + "\" (" +
+                                                          (imported ? "imported" : "not found") + ")");
+        }
     }
 
     try {
@@ -139,6 +165,7 @@ bool TdtmGlobal::ConnectMain()
         text.replace(text.find("%1"), 2, server);
         environment_.user.ShowError(text + error.what());
         environment_.user.ShowInformation(kEndingText);
+        environment_.application.SetExitStatus(ExitStatus::ConnectionFailure);
         environment_.application.Terminate();
         return false;
     }
@@ -159,6 +186,7 @@ bool TdtmGlobal::ConnectBinaries()
         // The splash window stays up until the process ends.
         environment_.user.ShowError(std::string(kBinariesUnreachableText) + error.what());
         environment_.user.ShowInformation(kEndingText);
+        environment_.application.SetExitStatus(ExitStatus::ConnectionFailure);
         environment_.application.Terminate();
         return false;
     }
@@ -168,6 +196,114 @@ bool TdtmGlobal::ConnectBinaries()
 std::string TdtmGlobal::Retorna_Parametro(db::Connection& connection, const std::string& name)
 {
     return parameterReader_.Read(connection, name);
+}
+
+void TdtmGlobal::Verifica_Versoes()
+{
+    localVersions = std::make_unique<LocalVersions>(iniReader.get(), *registry, environment_.state.AppName);
+    UpdateList list;
+    const UpdateChoice choice =
+        CheckVersions(tblcomponentes, con, *localVersions, environment_.applicationFolder, environment_.user, list);
+    if (choice == UpdateChoice::Declined) {
+        return;  // nothing transferred, and no post-update script
+    }
+    if (choice == UpdateChoice::Accepted && !Transfere_Componentes(list)) {
+        environment_.application.SetExitStatus(ExitStatus::IncompleteUpdate);
+    }
+    if (PostUpdateScript) {
+        PostUpdateScript(*this);
+    }
+}
+
+bool TdtmGlobal::Transfere_Componentes(const UpdateList& list)
+{
+    if (localVersions == nullptr) {
+        localVersions = std::make_unique<LocalVersions>(iniReader.get(), *registry, environment_.state.AppName);
+    }
+    // USAR_FTP is read in any case, but as a number only when it chooses the source.
+    const std::string usarFtp = Retorna_Parametro(con, "USAR_FTP");
+    const auto parameter = [this](const std::string& name) { return Retorna_Parametro(con, name); };
+    std::unique_ptr<ComponentSource> source;
+    if (UsarBinarios) {
+        source = std::make_unique<BinariesSource>(*binariesModule);
+    } else if (StrToInt(usarFtp) == 1) {
+        source = std::make_unique<FtpSource>(parameter, environment_.state.PassiveFtp, environment_.user);
+    } else {
+        source = std::make_unique<SharedFolderSource>(parameter, environment_.user);
+    }
+    NoProgress noProgress;
+    const std::string appName = environment_.state.AppName;
+    TransferContext context{environment_.state,
+                            environment_.user,
+                            environment_.progress != nullptr ? *environment_.progress : noProgress,
+                            *localVersions,
+                            environment_.applicationFolder,
+                            CurrentName,
+                            CurrentVersion,
+                            transferPause,
+                            [appName](const std::string& name) { return IsStartedComponent(name, appName); }};
+    const bool complete = torvik::Transfere_Componentes(*source, list, context);
+    // The source, and with it an FTP connection, stays until the module goes.
+    transferSource_ = std::move(source);
+    return complete;
+}
+
+void TdtmGlobal::RunPostUpdateScript()
+{
+    torvik::RunPostUpdateScript(environment_.applicationFolder, environment_.user);
+}
+
+void TdtmGlobal::Executa_Aplicacao()
+{
+    const GlobalState& state = environment_.state;
+    const std::string& folder = environment_.applicationFolder;
+    const std::string program = ApplicationFileName(state.AppName);
+    const std::string notFound = "Erro de inicialização. O módulo " + program +
+                                 " não foi encontrado. Favor contactar os Administradores do Sistema.";
+    if (platform::FileExists(folder + program)) {
+        if (!StartInFolder(folder, program, state.InitParam)) {
+            environment_.user.ShowError("Erro de inicialização ao executar o módulo " + program +
+                                        ". Favor contactar os Administradores do Sistema.");
+            environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+        }
+    } else if (tblcomponentes.Active() && tblcomponentes.Locate("Nome_Componente_Desktop", program)) {
+        // Missing but listed: fetched alone, whatever the user chose in the versions dialog.
+        UpdateList list;
+        list.codes.push_back(tblcomponentes.Field("Cod_Componente_Desktop").AsString());
+        list.names.push_back(tblcomponentes.Field("Nome_Componente_Desktop").AsString());
+        list.versions.push_back(tblcomponentes.Field("Versao_Componente_Desktop_Atual").AsString());
+        if (!Transfere_Componentes(list)) {
+            environment_.application.SetExitStatus(ExitStatus::IncompleteUpdate);
+        }
+        if (!StartInFolder(folder, program, state.InitParam)) {
+            environment_.user.ShowError(notFound);
+            environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+        }
+    } else {
+        environment_.user.ShowError(notFound);
+        environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+    }
+    environment_.application.CloseMainWindow();
+}
+
+void TdtmGlobal::Executa_Perfil_Usuario()
+{
+    const ProgramArguments& arguments = environment_.arguments;
+    const std::string profile = environment_.applicationFolder + "Perfis/" + Usuario_Windows() + "/";
+    std::error_code error;
+    if (!std::filesystem::exists(profile, error)) {
+        // Made once per user; the copy's own updater keeps it current afterwards.
+        std::filesystem::create_directories(profile, error);
+        Copia_Diretorio(environment_.applicationFolder, profile, true);
+    }
+    // The first three arguments joined by single blanks, as the copy's command line.
+    const std::string parameters = arguments.ParamStr(1) + " " + arguments.ParamStr(2) + " " + arguments.ParamStr(3);
+    if (!StartInFolder(profile, environment_.programFileName, parameters)) {
+        environment_.user.ShowError(
+            "Erro de inicialização ao executar o módulo ExecTorvik.exe. Favor contactar os Administradores do "
+            "Sistema.");
+        environment_.application.SetExitStatus(ExitStatus::LaunchFailure);
+    }
 }
 
 void TdtmGlobal::dtmGlobalDestroy()
@@ -184,6 +320,10 @@ void TdtmGlobal::dtmGlobalDestroy()
 void TdtmGlobal::Trata_Excecao(const std::exception& error)
 {
     environment_.user.ShowError(std::string(kCriticalErrorText) + error.what());
+    if (const auto* notFound = dynamic_cast<const SettingsNotFoundError*>(&error)) {
+        environment_.user.ShowDiagnosis(notFound->LookedAt());
+    }
+    environment_.application.SetExitStatus(ExitStatus::CriticalError);
     environment_.application.CloseMainWindow();
 }
 

@@ -2,6 +2,7 @@
 // (dtmGlobalCreate); destroying it frees what it owns (dtmGlobalDestroy).
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -9,26 +10,34 @@
 #include <vector>
 
 #include "platform/database/database.h"
+#include "run/application_control.h"
+#include "run/global_state.h"
+#include "run/progress_display.h"
+#include "run/user_interaction.h"
 #include "settings/ini_file.h"
 #include "settings/registry/registry.h"
 #include "settings/system_parameters.h"
-#include "startup/application_control.h"
 #include "startup/command_line_reader.h"
-#include "startup/global_state.h"
 #include "startup/program_arguments.h"
+#include "transfer/component_source.h"
 #include "transfer/dtm_kbd_binarios.h"
-#include "ui/user_interaction.h"
+#include "versions/local_versions.h"
+#include "versions/version_check.h"
 
 namespace torvik {
 
 // What the sequence works with: the run's state and arguments, the user, the
-// application object and the folder of the updater (with a trailing '/').
+// application object, the folder of the updater (with a trailing '/') and the progress
+// window (none: transfers show no progress).
 struct StartupEnvironment {
     GlobalState& state;
     const ProgramArguments& arguments;
     UserInteraction& user;
     ApplicationControl& application;
     std::string applicationFolder;
+    ProgressDisplay* progress = nullptr;
+    // The updater's own file name, which a per-user copy's updater has too.
+    std::string programFileName = "ExecTorvik";
 };
 
 class TdtmGlobal {
@@ -53,6 +62,28 @@ public:
     // those of the first read in this run.
     std::string Retorna_Parametro(db::Connection& connection, const std::string& name);
 
+    // Step 14: the version check, the versions dialog, the transfer of the accepted
+    // list and the post-update script step.
+    void Verifica_Versoes();
+    // The transfer of a list from the source the system parameters choose. True when
+    // every component was put in place and recorded; otherwise the run's exit status
+    // says the update is incomplete.
+    bool Transfere_Componentes(const UpdateList& list);
+
+    // Step 15: starts AppName.exe with InitParam (fetched first when it is missing and
+    // the component table lists it), then closes the splash window.
+    void Executa_Aplicacao();
+    // Step 5, per-user mode: makes the user's copy of the application folder on the
+    // first run and starts its updater.
+    void Executa_Perfil_Usuario();
+
+    // The post-update script step ("Executar.bat"), run after a transfer and when nothing
+    // was outdated; tests may put another step in its place.
+    std::function<void(TdtmGlobal&)> PostUpdateScript = [](TdtmGlobal& module) { module.RunPostUpdateScript(); };
+    void RunPostUpdateScript();
+    // The pause after each transferred component.
+    std::chrono::milliseconds transferPause{300};
+
     static const char* const kUsageText;
     static const char* const kCriticalErrorText;
     static const char* const kServerUnreachableText;
@@ -61,12 +92,16 @@ public:
 
     // Components and run-time fields, owned by the module.
     db::Connection con;  // the main connection ("Default")
+    db::Table tblcomponentes{con, "FW_COMPONENTES_DESKTOP"};
     std::unique_ptr<TRegistry> registry;
     std::unique_ptr<IniFile> iniReader;            // the INI file at IniPath when it existed at start-up
     db::Connection* binariesConnection = nullptr;  // the binaries module's connection
     std::unique_ptr<TdtmKBD_Binarios> binariesModule;
     bool UsarBinarios = false;  // SALVAR_VERSOES_BINARIOS is 1: files come from the binaries database
     std::unique_ptr<TLeitor_Linha_Comando> commandLineReader;
+    std::string CurrentName;                       // the component being transferred
+    std::string CurrentVersion;                    // its server version
+    std::unique_ptr<LocalVersions> localVersions;  // made by the version check
 
 private:
     void dtmGlobalCreate();
@@ -78,6 +113,7 @@ private:
     StartupEnvironment environment_;
     std::vector<Step> laterSteps_;
     bool errorHandlerInstalled_ = false;
+    std::unique_ptr<ComponentSource> transferSource_;  // the last transfer's source
     // Declared after the connections: its query goes before they do.
     ParameterReader parameterReader_;
 };

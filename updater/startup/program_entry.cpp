@@ -5,16 +5,22 @@
 // Without a display, or with TORVIK_UI=console, message boxes are lines on standard
 // error and questions take their answers from TORVIK_ANSWERS.
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/cli/command_line.h"
+#include "dbthreads/db_main_thread.h"
 #include "platform/process.h"
 #include "startup/dtm_global.h"
 #include "ui/console_interaction.h"
+#include "ui/console_progress.h"
 #include "ui/frm_progress_bar.h"
 #include "ui/frm_splash.h"
 #include "ui/qt_interaction.h"
@@ -39,8 +45,14 @@ const kit::cli::Program kProgram{
         "Environment: TORVIK_UI=console writes every message box as a line on standard error (also when\n"
         "no display can be reached); TORVIK_ANSWERS answers its questions (yes/no, comma-separated);\n"
         "TORVIK_REGISTRY_DIR moves the registry store; TORVIK_WINDIR is the folder of regedit;\n"
-        "TORVIK_ODBC_DRIVER names the ODBC driver for a server that is not a data source.",
-    .exitCodes = {{0, "the run ended; what went wrong is reported in its message boxes"}},
+        "TORVIK_ODBC_DRIVER names the ODBC driver for a server that is not a data source;\n"
+        "TORVIK_QT_MESSAGES=1 keeps Qt's own diagnostics on the console.",
+    .exitCodes = {{0, "the run reached its normal end"},
+                  {1, "the critical-error box ended the run"},
+                  {2, "no application name was given (the usage box)"},
+                  {3, "the main or the binaries connection could not be opened"},
+                  {4, "the run reached its end, but a component could not be updated"},
+                  {5, "the application, or the updater of the user's copy, could not be started"}},
     .ownCommandLine = true,
 };
 
@@ -54,11 +66,12 @@ void ConsoleQtMessages(QtMsgType type, const QMessageLogContext&, const QString&
     }
 }
 
-// The steps of the run after the error handler is installed. The connections, the
-// version check, the transfer and the launch are not yet part of this program.
+// The steps of the run after the connections: the version check with its transfer and
+// the post-update script (step 14), then the launch of the application (step 15).
 std::vector<torvik::TdtmGlobal::Step> LaterSteps()
 {
-    return {};
+    return {[](torvik::TdtmGlobal& module) { module.Verifica_Versoes(); },
+            [](torvik::TdtmGlobal& module) { module.Executa_Aplicacao(); }};
 }
 
 }  // namespace
@@ -73,19 +86,34 @@ int main(int argc, char** argv)
         return *answered;
     }
 
+    // The database worker-thread unit: its four pooled workers wait, suspended, from here
+    // to the program's end, when its shut-down ends them.
+    const dbthreads::KoDBThreads dbThreads;
+
     // The updater's own arguments are read as given; Qt sees none of them, so that an
     // argument such as "-style" is never taken as a Qt option.
     const ProgramArguments arguments(argc, argv);
-    const bool display = platform::DisplayAvailable();
-    const bool console = !display || platform::Environment("TORVIK_UI") == "console";
-    if (!display && platform::Environment("QT_QPA_PLATFORM").empty()) {
+    // With TORVIK_UI=console the display is never touched. Otherwise Qt tries the display
+    // and falls back to drawing off screen when it cannot be opened (over ssh, from
+    // cron): that, like no display at all, means console mode, never an abort.
+    const bool consoleAsked = platform::Environment("TORVIK_UI") == "console";
+    if (consoleAsked || !platform::DisplayAvailable()) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    } else if (const std::string chosen = platform::Environment("QT_QPA_PLATFORM"); chosen.empty()) {
+        setenv("QT_QPA_PLATFORM",
+               platform::Environment("WAYLAND_DISPLAY").empty() ? "xcb;offscreen" : "wayland;xcb;offscreen", 1);
+    } else if (chosen.find("offscreen") == std::string::npos) {
+        setenv("QT_QPA_PLATFORM", (chosen + ";offscreen").c_str(), 1);
     }
-    if (console) {
-        qInstallMessageHandler(ConsoleQtMessages);
-    }
+    // Until the platform is known, Qt's complaints about a display it could not open stay
+    // off the console.
+    qInstallMessageHandler(ConsoleQtMessages);
     int qtArgc = 1;
     TorvikApplication application(qtArgc, argv);
+    const bool console = consoleAsked || QGuiApplication::platformName() == QStringLiteral("offscreen");
+    if (!console) {
+        qInstallMessageHandler(nullptr);
+    }
 
     std::unique_ptr<UserInteraction> user;
     if (console) {
@@ -102,9 +130,16 @@ int main(int argc, char** argv)
         splash->show();
         QCoreApplication::processEvents();
 
-        // The progress window lives exactly as long as the start-up sequence.
+        // The progress window lives exactly as long as the start-up sequence. On a
+        // terminal in console mode, a line follows the transfer as well.
         const auto progress = std::make_unique<TfrmProgressBar>(state, *user);
-        const StartupEnvironment environment{state, arguments, *user, application, platform::ApplicationFolder()};
+        std::unique_ptr<ConsoleProgress> terminal;
+        if (console && isatty(STDERR_FILENO)) {
+            terminal = std::make_unique<ConsoleProgress>(*progress, stderr);
+        }
+        ProgressDisplay* shown = terminal != nullptr ? static_cast<ProgressDisplay*>(terminal.get()) : progress.get();
+        const StartupEnvironment environment{
+            state, arguments, *user, application, platform::ApplicationFolder(), shown, platform::ProgramFileName()};
         dtmGlobal = std::make_unique<TdtmGlobal>(environment, LaterSteps());
     } catch (...) {
         // Errors that escape the creation of the windows and the module end nothing:

@@ -1,12 +1,20 @@
-// torvik-render-windows: draws the updater's three windows into PNG files, without a
-// display, for review and for tests.
+// torvik-render-windows: draws the updater's three windows into PNG files, for review and
+// for tests.
 //
 //   torvik-render-windows OUTPUT_FOLDER [APPLICATION_FOLDER]
 //
 // APPLICATION_FOLDER is where the splash window looks for splash.jpg (default: this
-// program's folder). Writes splash.png, progress.png and versions.png.
+// program's folder). Writes splash.png, progress.png and versions.png. Draws off screen
+// unless QT_QPA_PLATFORM names a platform (xcb under Xvfb: the pictures are then taken
+// from the display).
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,30 +25,29 @@
 #include "ui/frm_exibe_versoes.h"
 #include "ui/frm_progress_bar.h"
 #include "ui/frm_splash.h"
+#include "versions/version_check.h"
 
 namespace {
 
-// A versions text in the shape the version check writes.
-const char* const kSampleVersions =
-    "\n"
-    "  :: Vendas.exe ::\n"
-    "  Versão Corrente: 1.2.340\n"
-    "  Nova Versão: 1.2.345\n"
-    "\n"
-    "\t10/11/2026\n"
-    "\tVersão: 1.2.345\n"
-    "\t  Correção no cálculo de descontos por volume.\n"
-    "\t  Relatório de vendas por região.\n"
-    "\n"
-    "  :: Estoque.dll ::\n"
-    "  Versão Corrente: 0.0.0\n"
-    "  Nova Versão: 3.1.7\n";
+// A versions text written by the version check's own code, from a sample history.
+torvik::StyledText SampleVersions()
+{
+    torvik::StyledText text;
+    torvik::AddComponentSection(text, "Vendas.exe", "01.002.00340",
+                                {{"01.002.00345", "2026-11-10",
+                                  "Correção no cálculo de descontos por volume.\r\nRelatório de vendas por região."},
+                                 {"01.002.00342", "2026-10-02", "Impressão do cupom em duas vias."}});
+    torvik::AddComponentSection(text, "Estoque.dll", "", {{"03.001.00007", "2026-09-15", "Primeira versão."}});
+    torvik::AddComponentSection(text, "Relatorio.rpt", "02.000.00001", {});
+    return text;
+}
 
 const kit::cli::Program kProgram{
     .name = "torvik-render-windows",
     .summary =
         "Draws the updater's three windows into PNG files (splash.png, progress.png, versions.png),\n"
-        "without a display, for review and for tests.",
+        "for review and for tests: off screen, or on the display when QT_QPA_PLATFORM names one\n"
+        "(xcb under Xvfb), as that display shows them.",
     .arguments = {{"OUTPUT_FOLDER", "the folder that receives the pictures"},
                   {"APPLICATION_FOLDER",
                    "where the splash window looks for splash.jpg (default: this program's folder)",
@@ -48,11 +55,29 @@ const kit::cli::Program kProgram{
     .exitCodes = {{0, "the three pictures were written"}, {1, "a picture could not be written"}},
 };
 
+// The window as drawn: off screen, the widget's own rendering; on a display (Xvfb
+// included), what the display shows in the window's place.
 bool Save(QWidget& window, const std::string& path)
 {
     window.show();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromStdString(path), "PNG");
+    QPixmap picture;
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen") && window.screen() != nullptr) {
+        // The display maps the window in its own time; until then a grab shows no drawing.
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.windowHandle()->isExposed() && waited.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        window.repaint();
+        QApplication::sync();
+        picture = window.screen()->grabWindow(window.winId());
+    }
+    if (picture.isNull()) {
+        picture = window.grab();
+    }
+    const bool saved = picture.save(QString::fromStdString(path), "PNG");
     if (!saved) {
         std::fprintf(stderr, "torvik-render-windows: cannot write %s\n", path.c_str());
     }
@@ -67,7 +92,7 @@ int main(int argc, char** argv)
     if (line.Finished()) {
         return line.ExitCode();
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // a platform named by the caller (xcb under Xvfb) is kept
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     const std::string output = line.Operands()[0] + "/";
@@ -86,7 +111,7 @@ int main(int argc, char** argv)
     progress.Animate1->Stop();
     progress.Animate1->SetFrame(13);
     torvik::TfrmExibe_versoes versions;
-    versions.rchDesc_Versoes->setPlainText(QString::fromUtf8(kSampleVersions));
+    versions.SetText(SampleVersions());
 
     const bool ok = Save(splash, output + "splash.png") && Save(progress, output + "progress.png") &&
                     Save(versions, output + "versions.png");

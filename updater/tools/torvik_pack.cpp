@@ -2,14 +2,17 @@
 // in the binaries database.
 //
 //   torvik-pack create [--level fastest|none|default|max] [--max-size BYTES] [--title TEXT]
-//                      PACKAGE FILE|FOLDER...
+//                      [--follow-links] PACKAGE FILE|FOLDER...
 //   torvik-pack list PACKAGE
 //   torvik-pack restore [--full-paths] [--mode all|no-overwrite|newer|existing|existing-newer]
 //                       PACKAGE FOLDER
 //
 // A file is stored as "C:\<name>", a folder's files as "C:\<folder>\<path>\<name>", so
 // that a restore with full paths rebuilds the folder and one without puts every file in
-// the target folder. Progress goes to standard error as a line that updates.
+// the target folder. Names come from the paths as given. Symbolic links inside a folder
+// are skipped with a warning; --follow-links packs a link to a file under the link's
+// name with the contents it points to (links to folders are always skipped). Progress goes to standard error as a line
+// that updates.
 //
 // Exit codes: 0 done; 1 the work failed (the reason is on standard error); 2 wrong
 // command line (torvik-pack --help, torvik-pack COMMAND --help).
@@ -62,7 +65,13 @@ const kit::cli::Program kProgram{
                            {"FILE|FOLDER", "what to pack", kit::cli::Arity::OneOrMore}},
              .options = {{"--level", "LEVEL", "compression", {"fastest", "none", "default", "max"}},
                          {"--max-size", "BYTES", "largest volume, K and M suffixes allowed, 64K to 2147483647"},
-                         {"--title", "TEXT", "the package's title"}}},
+                         {"--title", "TEXT", "the package's title"},
+                         {"--follow-links",
+                          {},
+                          "pack a symbolic link to a file (inside a folder) with the contents it points to"}},
+             .notes = "Names come from the paths as given. A symbolic link inside a packed folder is skipped with a\n"
+                      "warning, so nothing outside the folder is packed by surprise; links to folders are always\n"
+                      "skipped (they can loop). A file or folder named on the command line is taken as given."},
             {.name = "list",
              .summary = "Prints date, size and name of each entry, and checks every chunk.",
              .arguments = {{"PACKAGE", "the package (further volumes are taken from beside it)"}}},
@@ -91,6 +100,7 @@ public:
     void ShowInformation(const std::string& text) override { std::fprintf(stderr, "torvik-pack: %s\n", text.c_str()); }
     bool AskYesNo(const std::string&) override { return false; }
     bool AskOkCancel(const std::string&) override { return false; }
+    bool ShowVersions(const torvik::StyledText&) override { return false; }
 };
 
 // One line on standard error, rewritten as the percentage or the file changes.
@@ -166,9 +176,27 @@ std::string WindowsPath(const fs::path& relative)
     return name;
 }
 
+// The name an argument is stored under: its own last part as given, never the name of
+// what a link points to ("." and ".." name the folder they stand for).
+std::string ArgumentName(const std::string& argument)
+{
+    fs::path given = fs::path(argument).lexically_normal();
+    if (given.filename().empty()) {
+        given = given.parent_path();  // "folder/"
+    }
+    const std::string name = given.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        return fs::absolute(given).lexically_normal().filename().string();
+    }
+    return name;
+}
+
 // The files of the arguments with the names they are stored under, folders walked in
-// name order.
-bool CollectFiles(const std::vector<std::string>& arguments, std::vector<torvik::BackupFile>& files)
+// name order. Names come from the paths as given. A symbolic link inside a folder is
+// skipped with a warning, so nothing outside the packed folder is packed by surprise;
+// with followLinks a link to a file is packed under the link's own name with the
+// contents it points to (links to folders are always skipped: they can loop).
+bool CollectFiles(const std::vector<std::string>& arguments, bool followLinks, std::vector<torvik::BackupFile>& files)
 {
     std::set<std::string> names;
     const auto add = [&](const fs::path& source, const std::string& name) {
@@ -187,9 +215,9 @@ bool CollectFiles(const std::vector<std::string>& arguments, std::vector<torvik:
             std::fprintf(stderr, "torvik-pack: %s: no such file or folder\n", argument.c_str());
             return false;
         }
-        const fs::path base = fs::weakly_canonical(argument, error).filename();
+        const std::string base = ArgumentName(argument);
         if (fs::is_regular_file(status)) {
-            if (!add(argument, base.string())) {
+            if (!add(argument, base)) {
                 return false;
             }
             continue;
@@ -200,9 +228,19 @@ bool CollectFiles(const std::vector<std::string>& arguments, std::vector<torvik:
         }
         std::vector<fs::path> found;
         for (fs::recursive_directory_iterator it(argument, error), end; !error && it != end; it.increment(error)) {
-            if (it->is_regular_file(error)) {
+            std::error_code ignored;
+            if (it->is_symlink(ignored)) {
+                const bool toFile = it->is_regular_file(ignored);
+                const std::string target = fs::read_symlink(it->path(), ignored).string();
+                if (followLinks && toFile) {
+                    found.push_back(it->path());
+                } else {
+                    std::fprintf(stderr, "torvik-pack: %s: skipped, a symbolic link to %s%s\n", it->path().c_str(),
+                                 target.c_str(), toFile ? " (--follow-links packs it)" : "");
+                }
+            } else if (it->is_regular_file(ignored)) {
                 found.push_back(it->path());
-            } else if (!it->is_directory(error)) {
+            } else if (!it->is_directory(ignored)) {
                 std::fprintf(stderr, "torvik-pack: %s: skipped, not a regular file\n", it->path().c_str());
             }
         }
@@ -212,8 +250,7 @@ bool CollectFiles(const std::vector<std::string>& arguments, std::vector<torvik:
         }
         std::sort(found.begin(), found.end());
         for (const fs::path& file : found) {
-            const fs::path inside = fs::relative(file, argument, error);
-            if (!add(file, WindowsPath(base.empty() ? inside : base / inside))) {
+            if (!add(file, WindowsPath(fs::path(base) / file.lexically_relative(argument)))) {
                 return false;
             }
         }
@@ -258,7 +295,7 @@ int Create(kit::cli::CommandLine& line)
     const std::vector<std::string>& operands = line.Operands();
     const std::string package = operands.front();
     std::vector<torvik::BackupFile> files;
-    if (!CollectFiles({operands.begin() + 1, operands.end()}, files)) {
+    if (!CollectFiles({operands.begin() + 1, operands.end()}, line.Has("--follow-links"), files)) {
         return kFailed;
     }
     ProgressLine progress;

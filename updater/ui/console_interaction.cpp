@@ -26,13 +26,19 @@ void ConsoleInteraction::Write(const char* kind, const std::string& text, const 
 {
     std::string line = std::string(kind) + ": ";
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             continue;
         }
-        line += text[i];
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F) {
+            static const char kHex[] = "0123456789ABCDEF";
+            line += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+        } else {
+            line += static_cast<char>(c);
+        }
     }
     if (answer != nullptr) {
-        if (!line.empty() && line.back() == '\n') {
+        if (line.back() == '\n') {
             line.pop_back();
         }
         line += std::string(" -> ") + answer;
@@ -40,13 +46,18 @@ void ConsoleInteraction::Write(const char* kind, const std::string& text, const 
     if (line.back() != '\n') {
         line += '\n';
     }
-    std::fputs(line.c_str(), output_);
+    std::fwrite(line.data(), 1, line.size(), output_);
     std::fflush(output_);
 }
 
 void ConsoleInteraction::ShowError(const std::string& text)
 {
     Write("ERROR", text, nullptr);
+}
+
+void ConsoleInteraction::ShowDiagnosis(const std::string& text)
+{
+    Write("NOTE", text, nullptr);
 }
 
 void ConsoleInteraction::ShowInformation(const std::string& text)
@@ -70,6 +81,11 @@ bool ConsoleInteraction::AskYesNo(const std::string& text)
     const bool yes = SameText(answer, "yes") || SameText(answer, "y");
     Write("CONFIRM", text, yes ? "yes" : "no");
     return yes;
+}
+
+bool ConsoleInteraction::ShowVersions(const StyledText& text)
+{
+    return AskYesNo(text.PlainText());
 }
 
 bool ConsoleInteraction::AskOkCancel(const std::string& text)

@@ -2,6 +2,8 @@
 
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -12,6 +14,21 @@ namespace torvik {
 namespace {
 
 const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QColor kBlack(0x00, 0x00, 0x00);
+
+QColor ColorOf(TextColor color)
+{
+    switch (color) {
+        case TextColor::Navy:
+            return kNavy;
+        case TextColor::Blue:
+            return kBlue;
+        case TextColor::Black:
+            break;
+    }
+    return kBlack;
+}
 
 Panel* CaptionPanel(QWidget* parent, const char* caption)
 {
@@ -70,6 +87,8 @@ TfrmExibe_versoes::TfrmExibe_versoes()
     rchDesc_Versoes->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rchDesc_Versoes->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rchDesc_Versoes->setFont(DesignFont("Arial", 12, true));
+    // A rich text box's default tab stops are half an inch apart: 48 pixels at 96 dpi.
+    rchDesc_Versoes->setTabStopDistance(48);
 
     Panel4->setFixedHeight(36);
     btnAtualizar->setGeometry(304, 4, 135, 28);
@@ -94,6 +113,34 @@ void TfrmExibe_versoes::FormCreate()
     QTextCharFormat format = rchDesc_Versoes->currentCharFormat();
     format.setFontWeight(QFont::Bold);
     rchDesc_Versoes->setCurrentCharFormat(format);
+}
+
+void TfrmExibe_versoes::SetText(const StyledText& text)
+{
+    // The text is built in a document of its own and handed to the box whole: laid out
+    // once, not after every piece (thousands of components make tens of thousands).
+    // The box owns the document (its child), and frees the one it showed before.
+    auto* built = new QTextDocument(rchDesc_Versoes);
+    built->setDefaultFont(rchDesc_Versoes->font());
+    built->setDefaultTextOption(rchDesc_Versoes->document()->defaultTextOption());
+    QTextCursor cursor(built);
+    for (const TextPiece& piece : text.Pieces()) {
+        QTextCharFormat format;
+        format.setFontWeight(piece.style.bold ? QFont::Bold : QFont::Normal);
+        format.setFontItalic(piece.style.italic);
+        format.setFontUnderline(piece.style.underline);
+        format.setForeground(ColorOf(piece.color));
+        const QStringList lines =
+            QString::fromStdString(piece.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                cursor.insertBlock();
+            }
+            cursor.insertText(lines[i], format);
+        }
+    }
+    rchDesc_Versoes->setDocument(built);
+    rchDesc_Versoes->moveCursor(QTextCursor::Start);
 }
 
 int TfrmExibe_versoes::TextLineCount() const

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "run/styled_text.h"
 #include "ui/panel.h"
 
 namespace torvik {
@@ -30,6 +31,10 @@ public:
     Panel* Panel4;
     QPushButton* btnAtualizar;     // closes with the result OK (Accepted)
     QPushButton* btnNaoAtualizar;  // closes with the result Cancel (Rejected)
+
+    // Replaces the versions text with this one, piece by piece in its styles and
+    // colours over the text's default (bold).
+    void SetText(const StyledText& text);
 
     // Lines of the versions text as the rich text box counts them: a final empty line
     // does not count.

@@ -1,5 +1,6 @@
 #include "ui/frm_progress_bar.h"
 
+#include <QCoreApplication>
 #include <QStyle>
 
 #include "ui/design_fonts.h"
@@ -47,6 +48,40 @@ void TfrmProgressBar::btnCancelarClick()
     if (user_.AskYesNo(kCancelQuestion)) {
         state_.CancelRequested = true;
     }
+}
+
+void TfrmProgressBar::ShowFile(const std::string& fileName, const std::string& caption)
+{
+    FileName = fileName;
+    setWindowTitle(QString::fromStdString(caption));
+    ProgressBar1->setValue(0);
+    show();
+    raise();
+    QCoreApplication::processEvents();
+    sinceMessages_.start();
+}
+
+void TfrmProgressBar::ShowBytes(uint64_t done, uint64_t total)
+{
+    if (total > 0) {
+        ProgressBar1->setValue(static_cast<int>(std::min<uint64_t>(done, total) * 100 / total));
+    }
+    // The transfer runs on this thread: letting the messages through keeps the window
+    // painted and its Cancel button live, and costs nothing measurable every 50 ms.
+    if (!sinceMessages_.isValid() || sinceMessages_.elapsed() >= 50) {
+        QCoreApplication::processEvents();
+        sinceMessages_.start();
+    }
+}
+
+void TfrmProgressBar::Hide()
+{
+    hide();
+}
+
+void TfrmProgressBar::Close()
+{
+    close();
 }
 
 }  // namespace torvik

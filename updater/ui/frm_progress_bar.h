@@ -3,18 +3,20 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <string>
 
-#include "startup/global_state.h"
+#include "run/global_state.h"
+#include "run/progress_display.h"
+#include "run/user_interaction.h"
 #include "ui/file_copy_animation.h"
-#include "ui/user_interaction.h"
 
 namespace torvik {
 
-class TfrmProgressBar : public QDialog {
+class TfrmProgressBar : public QDialog, public ProgressDisplay {
 public:
     static constexpr int kDesignWidth = 403;
     static constexpr int kDesignHeight = 156;
@@ -33,9 +35,15 @@ public:
 
     void btnCancelarClick();
 
+    void ShowFile(const std::string& fileName, const std::string& caption) override;
+    void ShowBytes(uint64_t done, uint64_t total) override;
+    void Hide() override;
+    void Close() override;
+
 private:
     void FormCreate();
 
+    QElapsedTimer sinceMessages_;  // messages are let through at most every few milliseconds
     GlobalState& state_;
     UserInteraction& user_;
 };

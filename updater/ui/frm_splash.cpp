@@ -1,6 +1,7 @@
 #include "ui/frm_splash.h"
 
 #include <QCloseEvent>
+#include <QImageReader>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -16,6 +17,30 @@ static void RegisterBuiltInPictures()
 }
 
 namespace torvik {
+namespace {
+
+// The JPEG decoder reports damaged data through Qt's warnings and still delivers what
+// it decoded: a picture cut short comes out half drawn. Any such report while the file
+// is read marks it damaged, and it is kept off the console.
+bool decoderComplained = false;
+
+void NoteDecoderComplaint(QtMsgType, const QMessageLogContext&, const QString&)
+{
+    decoderComplained = true;
+}
+
+// The picture of the file, or a null picture when it cannot be read whole.
+QImage ReadWholePicture(const std::string& path)
+{
+    decoderComplained = false;
+    const QtMessageHandler previous = qInstallMessageHandler(NoteDecoderComplaint);
+    QImageReader reader(QString::fromStdString(path));
+    QImage picture = reader.read();
+    qInstallMessageHandler(previous);
+    return decoderComplained ? QImage() : picture;
+}
+
+}  // namespace
 
 void SplashPicture::SetPicture(const QImage& picture)
 {
@@ -61,9 +86,10 @@ void TfrmSplash::FormCreate(const std::string& applicationFolder)
     if (!platform::FileExists(path)) {
         return;
     }
-    // A picture that cannot be read is passed over in silence: the built-in one stays.
-    QImage picture;
-    if (picture.load(QString::fromStdString(path)) && !picture.isNull()) {
+    // A picture that cannot be read whole is passed over in silence: the built-in one
+    // stays, at the designed size.
+    const QImage picture = ReadWholePicture(path);
+    if (!picture.isNull()) {
         Image1->SetPicture(picture);
         resize(picture.size());
     }

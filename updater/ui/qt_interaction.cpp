@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "ui/frm_exibe_versoes.h"
+
 namespace torvik {
 namespace {
 
@@ -32,6 +34,13 @@ bool QtInteraction::AskOkCancel(const std::string& text)
 {
     return QMessageBox::information(nullptr, kBoxTitle, BoxText(text), QMessageBox::Ok | QMessageBox::Cancel,
                                     QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+bool QtInteraction::ShowVersions(const StyledText& text)
+{
+    TfrmExibe_versoes dialog;
+    dialog.SetText(text);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace torvik

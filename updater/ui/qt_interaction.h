@@ -1,7 +1,7 @@
 // Message boxes on screen.
 #pragma once
 
-#include "ui/user_interaction.h"
+#include "run/user_interaction.h"
 
 namespace torvik {
 
@@ -13,6 +13,7 @@ public:
     void ShowInformation(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
     bool AskOkCancel(const std::string& text) override;
+    bool ShowVersions(const StyledText& text) override;
 };
 
 }  // namespace torvik

@@ -43,10 +43,10 @@ void TorvikApplication::SetErrorHandler(ErrorHandler handler)
 
 int TorvikApplication::Run()
 {
-    if (terminated_ || mainWindow_ == nullptr) {
-        return 0;
+    if (!terminated_ && mainWindow_ != nullptr) {
+        exec();
     }
-    return exec();
+    return static_cast<int>(exitStatus_);
 }
 
 bool TorvikApplication::notify(QObject* receiver, QEvent* event)

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QPointer>
 
-#include "startup/application_control.h"
+#include "run/application_control.h"
 #include "ui/frm_splash.h"
 
 namespace torvik {
@@ -23,10 +23,11 @@ public:
     void CloseMainWindow() override;
     void HideMainWindow() override;
     void SetErrorHandler(ErrorHandler handler) override;
+    void SetExitStatus(ExitStatus status) override { exitStatus_ = status; }
     bool Terminated() const { return terminated_; }
 
     // The message loop: returns at once when termination was requested or the main
-    // window is gone, otherwise when the main window closes.
+    // window is gone, otherwise when the main window closes. Returns the exit status.
     int Run();
 
     bool notify(QObject* receiver, QEvent* event) override;
@@ -35,6 +36,7 @@ private:
     QPointer<TfrmSplash> mainWindow_;
     bool terminated_ = false;
     ErrorHandler errorHandler_;
+    ExitStatus exitStatus_ = ExitStatus::Normal;
 };
 
 }  // namespace torvik

@@ -94,6 +94,7 @@ public:
     void ShowInformation(const std::string&) override {}
     bool AskYesNo(const std::string&) override { return false; }
     bool AskOkCancel(const std::string&) override { return false; }
+    bool ShowVersions(const torvik::StyledText&) override { return false; }
 };
 
 long PeakKilobytes()

@@ -39,6 +39,7 @@ public:
     void ShowInformation(const std::string&) override {}
     bool AskYesNo(const std::string&) override { return false; }
     bool AskOkCancel(const std::string&) override { return (++asked_ % 2) == 1; }
+    bool ShowVersions(const torvik::StyledText&) override { return false; }
 
 private:
     int asked_ = 0;

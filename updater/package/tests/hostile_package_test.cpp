@@ -71,6 +71,47 @@ TEST_F(HostilePackage, NamesLeadingOutOfTheTargetAreRefusedAndTheOthersRestored)
     }
 }
 
+// A sub-folder of the target that is a symbolic link to a folder outside is never written
+// through; links that stay inside the target are followed like the folders they name.
+TEST_F(HostilePackage, SubFoldersLinkedOutsideTheTargetAreNeverWrittenThrough)
+{
+    const struct {
+        const char* link;
+        std::string pointsTo;
+        bool refused;
+    } cases[] = {
+        {"Dados", "../outside", true},
+        {"Dados", scratch.Path("outside"), true},
+        {"Dados", "Reais", false},
+        {"Dados", ".", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + " -> " + c.pointsTo);
+        std::filesystem::remove_all(Target());
+        std::filesystem::remove_all(scratch.Path("outside"));
+        std::filesystem::create_directories(InTarget("Reais"));
+        std::filesystem::create_directories(scratch.Path("outside"));
+        std::filesystem::create_directory_symlink(c.pointsTo, InTarget(c.link));
+        user.boxes.clear();
+        const std::string package = WritePackage(PackageBuilder()
+                                                     .Header(8)
+                                                     .File("C:\\Dados\\Sub\\evil.dll", kDate, "evil")
+                                                     .File("C:\\good.dll", kDate, "good")
+                                                     .End()
+                                                     .Bytes());
+        EXPECT_EQ(packer.Restore(package, Target(), true), !c.refused);
+        EXPECT_EQ(Read(InTarget("good.dll")), "good");
+        EXPECT_FALSE(Exists(scratch.Path("outside/Sub/evil.dll")));
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("outside/Sub")));
+        if (c.refused) {
+            EXPECT_EQ(packer.ErrorCode(), 1);
+            EXPECT_EQ(packer.ErrorDetail(), "Folder leads out of the target folder: " + InTarget("Dados/Sub"));
+        } else {
+            EXPECT_EQ(Read(InTarget("Dados/Sub/evil.dll")), "evil");
+        }
+    }
+}
+
 TEST_F(HostilePackage, OversizedChunkHeaderIsADamagedPackageWhetherWrittenOrSkipped)
 {
     for (const int32_t header : {16385, -16385, INT_MAX, INT_MIN, -INT_MAX}) {

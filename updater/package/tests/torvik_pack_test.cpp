@@ -89,6 +89,55 @@ TEST_F(TorvikPack, ListShowsNamesDatesAndSizes)
     EXPECT_NE(listed.output.find(", 1 volume\n"), std::string::npos);
 }
 
+// Names come from the paths as given; links are never followed out of the packed folder
+// unless asked, and then packed under their own names.
+TEST_F(TorvikPack, SymbolicLinksAreSkippedWithAWarningOrPackedUnderTheirOwnNames)
+{
+    scratch.Write("fora/segredo.txt", "de fora");
+    std::filesystem::create_symlink(scratch.Path("fora/segredo.txt"), scratch.Path("Sistema/segredo.txt"));
+    std::filesystem::create_symlink("Vendas.exe", scratch.Path("Sistema/Atalho.exe"));
+    std::filesystem::create_directory_symlink(scratch.Path("fora"), scratch.Path("Sistema/pasta-fora"));
+    std::filesystem::create_directory_symlink(".", scratch.Path("Sistema/laco"));
+    std::filesystem::create_directory_symlink("Sistema", scratch.Path("Ligado"));
+    const std::string sorted[] = {"C:\\Ligado\\Vendas.exe", "C:\\Ligado\\dados\\tabelas\\precos.dat",
+                                  "C:\\Ligado\\leia-me.txt", "C:\\Ligado\\vazio.cfg"};
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {{}, {sorted[0], sorted[1], sorted[2], sorted[3]}},
+        {{"--follow-links"},
+         {"C:\\Ligado\\Atalho.exe", sorted[0], sorted[1], sorted[2], "C:\\Ligado\\segredo.txt", sorted[3]}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"create"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(scratch.Path("l.pkg"));
+        arguments.push_back(scratch.Path("Ligado"));  // a link given by name: packed under that name
+        const ProgramRun created = Pack(arguments);
+        ASSERT_EQ(created.exitCode, 0) << created.errors;
+        for (const char* link : {"pasta-fora", "laco"}) {
+            EXPECT_NE(created.errors.find(std::string("Ligado/") + link + ": skipped, a symbolic link"),
+                      std::string::npos)
+                << created.errors;
+        }
+        EXPECT_EQ(created.errors.find("segredo.txt: skipped") == std::string::npos, !c.options.empty())
+            << created.errors;
+        const ProgramRun listed = Pack({"list", scratch.Path("l.pkg")});
+        std::vector<std::string> stored;
+        for (size_t at = listed.output.find("  C:"); at != std::string::npos; at = listed.output.find("  C:", at)) {
+            const size_t end = listed.output.find('\n', at);
+            stored.push_back(listed.output.substr(at + 2, end - at - 2));
+            at = end;
+        }
+        EXPECT_EQ(stored, c.stored) << listed.output;
+    }
+    const ProgramRun restored = Pack({"restore", "--full-paths", scratch.Path("l.pkg"), scratch.Path("out")});
+    ASSERT_EQ(restored.exitCode, 0) << restored.errors;
+    EXPECT_EQ(Read(scratch.Path("out/Ligado/segredo.txt")), "de fora");
+    EXPECT_TRUE(Read(scratch.Path("out/Ligado/Atalho.exe")) == files[0].data);
+}
+
 TEST_F(TorvikPack, MaxSizeSplitsIntoVolumesThatRestoreFollows)
 {
     ASSERT_EQ(

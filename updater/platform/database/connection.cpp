@@ -9,6 +9,7 @@
 #include "platform/database/data_sources.h"
 #include "platform/database/database.h"
 #include "platform/database/utf16.h"
+#include "platform/process.h"
 
 namespace torvik::db {
 namespace {
@@ -57,11 +58,68 @@ void KeepOdbcInstallerLoaded()
     (void)installer;
 }
 
+// What a connection string reaches: the ODBC string and the driver that serves it.
+struct OdbcTarget {
+    std::string connectionString;
+    std::string driver;  // as odbcinst.ini or the data source names it
+};
+
+OdbcTarget Target(const std::string& oleDbConnectionString)
+{
+    const OleDbSettings settings = ParseOleDbConnectionString(oleDbConnectionString);
+    const std::string chosenDriver = OdbcDriver();
+    bool viaDataSource = false;
+    std::string odbc = TranslateConnectionString(
+        settings,
+        [&](const std::string& name) {
+            viaDataSource = IsOdbcDataSource(name);
+            return viaDataSource;
+        },
+        chosenDriver);
+    const auto named = [&](const char* attribute) {
+        return viaDataSource ? DataSourceAttribute(*settings.dataSource, attribute) : std::string();
+    };
+    const std::string driver = viaDataSource ? named("Driver") : chosenDriver;
+    // FreeTDS also takes its protocol version from TDSVER.
+    const std::string tdsver = platform::Environment("TDSVER");
+    odbc = WithTdsProtocolVersion(std::move(odbc), driver, tdsver.empty() ? named("TDS_Version") : tdsver);
+    odbc = WithSqliteNoCreate(std::move(odbc), driver, named("NoCreat"));
+    return {std::move(odbc), driver};
+}
+
+// Whether the driver has the wide (UTF-16) calls. For one that has only narrow calls the
+// driver manager narrows a wide connection string by dropping each character's high
+// byte, so a file name "vendasção.db" would reach it in Latin-1; such a driver is given
+// the string's UTF-8 bytes through the narrow call instead.
+bool DriverHasWideCalls(const std::string& driver)
+{
+    const std::string library = DriverLibrary(driver);
+    if (library.empty()) {
+        return true;  // unknown: the driver manager reports it
+    }
+    void* handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (handle == nullptr && library.find('/') == std::string::npos) {
+        // A bare library name is looked for where the driver manager installs drivers:
+        // the folder "odbc" beside its own library.
+        Dl_info manager{};
+        if (dladdr(reinterpret_cast<void*>(&SQLDriverConnectW), &manager) != 0 && manager.dli_fname != nullptr) {
+            const std::string own = manager.dli_fname;
+            handle = dlopen((own.substr(0, own.rfind('/') + 1) + "odbc/" + library).c_str(), RTLD_LAZY | RTLD_LOCAL);
+        }
+    }
+    if (handle == nullptr) {
+        return true;
+    }
+    const bool wide = dlsym(handle, "SQLDriverConnectW") != nullptr;
+    dlclose(handle);
+    return wide;
+}
+
 }  // namespace
 
 std::string OdbcConnectionString(const std::string& oleDbConnectionString)
 {
-    return TranslateConnectionString(ParseOleDbConnectionString(oleDbConnectionString), IsOdbcDataSource, OdbcDriver());
+    return Target(oleDbConnectionString).connectionString;
 }
 
 Connection::Connection() : handles_(std::make_unique<Handles>()) {}
@@ -103,10 +161,12 @@ void Connection::Open()
     if (handles_->connected) {
         return;
     }
-    const std::vector<SQLWCHAR> odbc = Utf16FromUtf8(OdbcConnectionString(connectionString_));
-    if (odbc.size() - 1 > 32767) {
+    const OdbcTarget target = Target(connectionString_);
+    const std::vector<SQLWCHAR> odbc = Utf16FromUtf8(target.connectionString);
+    if (odbc.size() - 1 > 32767 || target.connectionString.size() > 32767) {
         throw DatabaseError("The connection string is too long for ODBC.");
     }
+    const bool wide = DriverHasWideCalls(target.driver);
     if (!handles_->environment) {
         handles_->environment = OdbcHandle::Environment();
     }
@@ -116,9 +176,15 @@ void Connection::Open()
     // Best effort: a driver without a login time-out still connects.
     SQLSetConnectAttrW(connection.get(), SQL_ATTR_LOGIN_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(connectionTimeout_, 0))), 0);
-    const SQLRETURN result =
-        SQLDriverConnectW(connection.get(), nullptr, const_cast<SQLWCHAR*>(odbc.data()),
-                          static_cast<SQLSMALLINT>(odbc.size() - 1), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    SQLRETURN result = SQL_ERROR;
+    if (wide) {
+        result = SQLDriverConnectW(connection.get(), nullptr, const_cast<SQLWCHAR*>(odbc.data()),
+                                   static_cast<SQLSMALLINT>(odbc.size() - 1), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    } else {
+        std::string narrow = target.connectionString;
+        result = SQLDriverConnect(connection.get(), nullptr, reinterpret_cast<SQLCHAR*>(narrow.data()),
+                                  static_cast<SQLSMALLINT>(narrow.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+    }
     Check(result, connection, "SQLDriverConnect");
     handles_->connection = std::move(connection);
     handles_->connected = true;
@@ -132,6 +198,75 @@ void Connection::Close()
 bool Connection::Connected() const
 {
     return handles_->connected;
+}
+
+std::string Connection::DbmsName()
+{
+    Open();
+    std::vector<SQLWCHAR> name(256);
+    SQLSMALLINT length = 0;
+    Check(SQLGetInfoW(handles_->connection.get(), SQL_DBMS_NAME, name.data(),
+                      static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &length),
+          handles_->connection, "SQLGetInfo");
+    const size_t units =
+        std::min(static_cast<size_t>(std::max<SQLSMALLINT>(length, 0)) / sizeof(SQLWCHAR), name.size() - 1);
+    return Utf8FromUtf16(name.data(), units);
+}
+
+void Connection::StartTransaction()
+{
+    Open();
+    Check(SQLSetConnectAttrW(handles_->connection.get(), SQL_ATTR_AUTOCOMMIT,
+                             reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_OFF)), 0),
+          handles_->connection, "SQLSetConnectAttr");
+}
+
+namespace {
+
+void EndTransaction(Connection::Handles& handles, SQLSMALLINT completion)
+{
+    if (!handles.connected) {
+        throw DatabaseError("The connection is closed: the transaction is lost.");
+    }
+    const SQLRETURN ended = SQLEndTran(SQL_HANDLE_DBC, handles.connection.get(), completion);
+    // Back to one transaction per statement, whatever the end.
+    SQLSetConnectAttrW(handles.connection.get(), SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON)), 0);
+    Check(ended, handles.connection, "SQLEndTran");
+}
+
+}  // namespace
+
+void Connection::Commit()
+{
+    EndTransaction(*handles_, SQL_COMMIT);
+}
+
+void Connection::Rollback()
+{
+    EndTransaction(*handles_, SQL_ROLLBACK);
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection)
+{
+    connection_.StartTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (!finished_) {
+        try {
+            connection_.Rollback();
+        } catch (const DatabaseError&) {
+            // A lost connection has undone the statements already.
+        }
+    }
+}
+
+void Transaction::Commit()
+{
+    finished_ = true;
+    connection_.Commit();
 }
 
 Connection::Handles& Connection::handles()

@@ -208,4 +208,32 @@ std::string TranslateConnectionString(const OleDbSettings& settings,
     return odbc;
 }
 
+bool IsFreeTdsDriver(std::string_view driver)
+{
+    return ContainsWithoutCase(driver, "FreeTDS") || ContainsWithoutCase(driver, "libtdsodbc");
+}
+
+std::string WithTdsProtocolVersion(std::string odbc, std::string_view driver, std::string_view namedVersion)
+{
+    // "auto" names no version: it is the negotiation that ignores the time-out.
+    const std::string_view named = TrimOleDbBlanks(namedVersion);
+    if (IsFreeTdsDriver(driver) && (named.empty() || SameText(named, "auto"))) {
+        odbc += "TDS_Version=" + std::string(kTdsProtocolVersion) + ";";
+    }
+    return odbc;
+}
+
+bool IsSqliteDriver(std::string_view driver)
+{
+    return ContainsWithoutCase(driver, "sqlite");
+}
+
+std::string WithSqliteNoCreate(std::string odbc, std::string_view driver, std::string_view namedNoCreate)
+{
+    if (IsSqliteDriver(driver) && TrimOleDbBlanks(namedNoCreate).empty()) {
+        odbc += "NoCreat=1;";
+    }
+    return odbc;
+}
+
 }  // namespace torvik::db

@@ -35,6 +35,28 @@ std::string TranslateConnectionString(const OleDbSettings& settings,
                                       const std::function<bool(const std::string&)>& isDataSource,
                                       const std::string& driver);
 
+// FreeTDS, left to find the protocol version by trying one after the other, ignores the
+// login time-out while it tries: a server that accepts the connection and stays silent
+// holds the connect for ever. Told the version, it gives up when the time-out has passed.
+inline constexpr const char* kTdsProtocolVersion = "7.4";
+
+// True for the FreeTDS driver, by its name in odbcinst.ini or by its library's path.
+bool IsFreeTdsDriver(std::string_view driver);
+
+// The ODBC string with "TDS_Version=<kTdsProtocolVersion>;" added when the driver that
+// serves it (`driver`) is FreeTDS and the settings name no version (`namedVersion` empty
+// or "auto": neither the data source nor the environment's TDSVER names one).
+std::string WithTdsProtocolVersion(std::string odbc, std::string_view driver, std::string_view namedVersion);
+
+// True for the SQLite ODBC drivers, by name or library path.
+bool IsSqliteDriver(std::string_view driver);
+
+// The ODBC string with "NoCreat=1;" added when the driver is SQLite's and the data source
+// does not say otherwise (`namedNoCreate` empty): that driver makes a new, empty
+// database for a file that is not there, which then fails for want of tables and stays
+// behind as a stray file.
+std::string WithSqliteNoCreate(std::string odbc, std::string_view driver, std::string_view namedNoCreate);
+
 // One value as a connection-string attribute: in braces, with "}" doubled, when it holds
 // "{", "}" or blanks at either end. Throws DatabaseError (naming `key`, never the value)
 // for a value holding ";" or a NUL: drivers that split at every ";" whatever the braces

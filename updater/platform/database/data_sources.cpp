@@ -1,5 +1,7 @@
 #include "platform/database/data_sources.h"
 
+#include <odbcinst.h>
+
 #include "common/text.h"
 #include "platform/database/odbc_call.h"
 #include "platform/database/utf16.h"
@@ -27,6 +29,25 @@ bool IsOdbcDataSource(const std::string& name)
         }
         direction = SQL_FETCH_NEXT;
     }
+}
+
+std::string DataSourceAttribute(const std::string& dataSource, const std::string& attribute)
+{
+    char value[1024] = {};
+    const int length = SQLGetPrivateProfileString(dataSource.c_str(), attribute.c_str(), "", value,
+                                                  static_cast<int>(sizeof value), "odbc.ini");
+    return length > 0 ? std::string(value, std::min(static_cast<size_t>(length), sizeof value - 1)) : std::string();
+}
+
+std::string DriverLibrary(const std::string& driver)
+{
+    if (driver.find('/') != std::string::npos) {
+        return driver;
+    }
+    char value[1024] = {};
+    const int length =
+        SQLGetPrivateProfileString(driver.c_str(), "Driver", "", value, static_cast<int>(sizeof value), "odbcinst.ini");
+    return length > 0 ? std::string(value, std::min(static_cast<size_t>(length), sizeof value - 1)) : std::string();
 }
 
 }  // namespace torvik::db

@@ -9,4 +9,12 @@ namespace torvik::db {
 // afresh on every call, so a data source added while the program runs is found.
 bool IsOdbcDataSource(const std::string& name);
 
+// One attribute of a data source as odbc.ini gives it ("Driver", "TDS_Version", …); ""
+// when the data source or the attribute is not there.
+std::string DataSourceAttribute(const std::string& dataSource, const std::string& attribute);
+
+// The library of a driver named as in odbcinst.ini ("SQLite3", "FreeTDS"), or the
+// name itself when it is already a path; "" when the driver is unknown.
+std::string DriverLibrary(const std::string& driver);
+
 }  // namespace torvik::db

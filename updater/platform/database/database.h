@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@ public:
     using UpdaterError::UpdaterError;
 };
 
+// A file that a column is streamed to cannot be written (the disk is full, the folder
+// is not writable): the message names the file and the system's reason.
+class FileWriteError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The ODBC connection string for the system's OLE DB connection string
 // ("Provider=SQLOLEDB.1;Password=…;User ID=…;Initial Catalog=…;Data Source=…;…"):
 // "DSN=<Data Source>" when that names an ODBC data source, otherwise
@@ -36,7 +44,7 @@ std::string OdbcConnectionString(const std::string& oleDbConnectionString);
 class Connection {
 public:
     Connection();
-    ~Connection();
+    virtual ~Connection();  // threaded connections are connections too
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
@@ -57,6 +65,16 @@ public:
     // connection when needed; throws DatabaseError with the driver's message.
     void Execute(const std::string& sql);
 
+    // The database server's product name as the driver reports it ("SQLite",
+    // "PostgreSQL", "Microsoft SQL Server"), opening the connection when needed.
+    std::string DbmsName();
+
+    // Statements run between StartTransaction and Commit take effect together: Rollback,
+    // or a connection that closes first, undoes them. Each throws DatabaseError.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+
     struct Handles;
     Handles& handles();
 
@@ -65,6 +83,21 @@ private:
     std::string connectionString_;
     int connectionTimeout_ = 15;
     long commandTimeout_ = 30;
+};
+
+// Undoes the connection's statements unless Commit is called first.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void Commit();
+
+private:
+    Connection& connection_;
+    bool finished_ = false;
 };
 
 // One column value of a row: null, or its text.
@@ -83,6 +116,12 @@ private:
     std::optional<std::string> text_;
 };
 
+// A parameter's value: text, an integer, a one-byte integer, or a file's content.
+struct FileContent {
+    std::string path;
+};
+using ParameterValue = std::variant<std::string, long, uint8_t, FileContent>;
+
 // A query with SQL lines and named parameters. Open executes it and keeps every row
 // (as text; long binary columns are not kept) for First/Next/Locate; StreamToFile
 // executes it and writes one long binary column of its first row to a file in chunks.
@@ -99,6 +138,15 @@ public:
     // ":NAME" in the SQL; names compare without letter case.
     void SetParameter(const std::string& name, const std::string& value);
     void SetParameter(const std::string& name, long value);
+    // A one-byte unsigned parameter (SQL Server's tinyint).
+    void SetByteParameter(const std::string& name, uint8_t value);
+    // A long binary parameter whose value is the file's content, sent to the driver in
+    // 16 KiB pieces when the statement runs (the file is never read whole into memory).
+    void SetFileParameter(const std::string& name, const std::string& path);
+
+    // Executes a statement that returns no rows (with its parameters); returns the number
+    // of rows it changed (-1 when the driver does not tell). Throws DatabaseError.
+    long ExecSQL();
 
     // Throws DatabaseError, also for a parameter without a value and a statement that
     // returns no rows to read. An open query is not executed again.
@@ -107,6 +155,8 @@ public:
     bool Active() const;
 
     long RecordCount() const;
+    // The columns of the open query, in order.
+    std::vector<std::string> FieldNames() const;
     void First();
     void Next();
     bool Eof() const;
@@ -126,10 +176,23 @@ public:
     // DatabaseError is thrown.
     bool StreamToFile(const std::string& binaryColumn, const std::string& path);
 
+    struct StreamOptions {
+        // Chooses, once the row's other columns are read (Field works), the path the file
+        // takes in place of `path`, in the same folder; none: `path` itself.
+        std::function<std::string(const Query& row)> finalPath;
+        // Called after each chunk with the bytes written and the column's length (0 when
+        // the driver does not tell it).
+        std::function<void(uint64_t written, uint64_t total)> progress;
+    };
+    bool StreamToFile(const std::string& binaryColumn, const std::string& path, const StreamOptions& options);
+
 private:
     struct Result;
+    // Gives the parameter (named without letter case) its value, once per name.
+    void SetParameterValue(const std::string& name, ParameterValue value);
+
     Connection& connection_;
-    std::vector<std::pair<std::string, std::variant<std::string, long>>> parameters_;  // text or integer
+    std::vector<std::pair<std::string, ParameterValue>> parameters_;
     std::unique_ptr<Result> result_;
 };
 

@@ -1,6 +1,13 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -46,13 +53,15 @@ constexpr SQLULEN kLongestKeptBinary = 8000;
 constexpr size_t kBinaryChunk = 16 * 1024;
 constexpr size_t kTextChunkUnits = 4096;
 
-using Parameters = std::vector<std::pair<std::string, std::variant<std::string, long>>>;
+using Parameters = std::vector<std::pair<std::string, ParameterValue>>;
 
 // What a bound parameter points at; it lives until the statement has run.
 struct ParameterBuffer {
     std::vector<SQLWCHAR> text;
     SQLBIGINT number = 0;
+    SQLCHAR byte = 0;
     SQLLEN indicator = 0;
+    const FileContent* file = nullptr;  // sent when the driver asks for it
 };
 
 void SetQueryTimeout(const OdbcHandle& statement, long seconds)
@@ -91,6 +100,27 @@ void BindParameters(const OdbcHandle& statement, const std::vector<std::string>&
             result = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR,
                                       std::max<SQLULEN>(units, 1), 0, buffer.text.data(),
                                       static_cast<SQLLEN>(buffer.text.size() * sizeof(SQLWCHAR)), &buffer.indicator);
+        } else if (const auto* file = std::get_if<FileContent>(&given->second)) {
+            // Sent in pieces when the statement runs; the driver gets the parameter's
+            // number back to say which one it wants.
+            struct stat status {};
+            if (stat(file->path.c_str(), &status) != 0) {
+                throw DatabaseError("Cannot read \"" + file->path + "\": " + std::strerror(errno) + ".");
+            }
+            if (!S_ISREG(status.st_mode)) {
+                throw DatabaseError("Cannot read \"" + file->path + "\": not a regular file.");
+            }
+            buffer.file = file;
+            buffer.indicator = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(status.st_size));
+            result =
+                SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
+                                 static_cast<SQLULEN>(std::max<off_t>(status.st_size, 1)), 0,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(number)), 0, &buffer.indicator);
+        } else if (const auto* byte = std::get_if<uint8_t>(&given->second)) {
+            buffer.byte = *byte;
+            buffer.indicator = 0;
+            result = SQLBindParameter(statement.get(), number, SQL_PARAM_INPUT, SQL_C_UTINYINT, SQL_TINYINT, 0, 0,
+                                      &buffer.byte, 0, &buffer.indicator);
         } else {
             buffer.number = std::get<long>(given->second);
             buffer.indicator = 0;
@@ -102,6 +132,52 @@ void BindParameters(const OdbcHandle& statement, const std::vector<std::string>&
         }
         Check(result, statement, "SQLBindParameter");
     }
+}
+
+// Sends the files of data-at-execution parameters as the driver asks for them.
+SQLRETURN SendFiles(const OdbcHandle& statement, const std::vector<ParameterBuffer>& buffers)
+{
+    SQLPOINTER token = nullptr;
+    SQLRETURN result = SQLParamData(statement.get(), &token);
+    std::vector<unsigned char> chunk(kBinaryChunk);
+    while (result == SQL_NEED_DATA) {
+        const auto number = static_cast<size_t>(reinterpret_cast<uintptr_t>(token));
+        if (number == 0 || number > buffers.size() || buffers[number - 1].file == nullptr) {
+            throw DatabaseError("The driver asked for a parameter that has no file.");
+        }
+        const std::string& path = buffers[number - 1].file->path;
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            throw DatabaseError("Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
+        }
+        bool sentAny = false;
+        while (true) {
+            const ssize_t count = read(fd, chunk.data(), chunk.size());
+            if (count < 0 && errno == EINTR) {
+                continue;
+            }
+            if (count < 0) {
+                const int error = errno;
+                close(fd);
+                throw DatabaseError("Cannot read \"" + path + "\": " + std::strerror(error) + ".");
+            }
+            if (count == 0 && sentAny) {
+                break;
+            }
+            const SQLRETURN put = SQLPutData(statement.get(), chunk.data(), static_cast<SQLLEN>(count));
+            if (!Succeeded(put)) {
+                close(fd);
+                Check(put, statement, "SQLPutData");
+            }
+            sentAny = true;
+            if (count == 0) {
+                break;  // an empty file: one empty piece
+            }
+        }
+        close(fd);
+        result = SQLParamData(statement.get(), &token);
+    }
+    return result;
 }
 
 // Runs the query on the connection, opening the connection first when it is closed, as
@@ -121,7 +197,10 @@ OdbcHandle Execute(Connection& connection, const std::vector<std::string>& lines
     BindParameters(statement, positional.parameters, parameters, buffers);
 
     std::vector<SQLWCHAR> text = Utf16FromUtf8(positional.sql);
-    const SQLRETURN result = SQLExecDirectW(statement.get(), text.data(), static_cast<SQLINTEGER>(text.size() - 1));
+    SQLRETURN result = SQLExecDirectW(statement.get(), text.data(), static_cast<SQLINTEGER>(text.size() - 1));
+    if (result == SQL_NEED_DATA) {
+        result = SendFiles(statement, buffers);
+    }
     if (result != SQL_NO_DATA) {
         Check(result, statement, "SQLExecDirect");
     }
@@ -189,10 +268,14 @@ std::optional<std::string> ReadText(const OdbcHandle& statement, SQLUSMALLINT co
 }
 
 // One column of the current row into the file, a chunk at a time; a null writes nothing.
-void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile& file)
+// The first chunk's indicator tells the column's length, when the driver knows it.
+void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile& file,
+                  const std::function<void(uint64_t, uint64_t)>& progress)
 {
     std::vector<unsigned char> chunk(kBinaryChunk);
     const auto room = static_cast<SQLLEN>(chunk.size());
+    uint64_t written = 0;
+    uint64_t total = 0;
     while (true) {
         SQLLEN indicator = 0;
         const SQLRETURN result = SQLGetData(statement.get(), column, SQL_C_BINARY, chunk.data(), room, &indicator);
@@ -203,8 +286,16 @@ void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile
         if (indicator == SQL_NULL_DATA) {
             return;
         }
+        if (written == 0 && indicator != SQL_NO_TOTAL) {
+            total = static_cast<uint64_t>(std::max<SQLLEN>(indicator, 0));
+        }
         const bool whole = indicator != SQL_NO_TOTAL && indicator <= room;
-        file.Write(chunk.data(), static_cast<size_t>(whole ? std::max<SQLLEN>(indicator, 0) : room));
+        const auto count = static_cast<size_t>(whole ? std::max<SQLLEN>(indicator, 0) : room);
+        file.Write(chunk.data(), count);
+        written += count;
+        if (progress) {
+            progress(written, total);
+        }
         if (result == SQL_SUCCESS || whole) {
             return;
         }
@@ -240,26 +331,46 @@ Query::Query(Connection& connection) : connection_(connection) {}
 
 Query::~Query() = default;
 
-void Query::SetParameter(const std::string& name, const std::string& value)
+void Query::SetParameterValue(const std::string& name, ParameterValue value)
 {
     for (auto& parameter : parameters_) {
         if (SameText(parameter.first, name)) {
-            parameter.second = value;
+            parameter.second = std::move(value);
             return;
         }
     }
-    parameters_.emplace_back(name, value);
+    parameters_.emplace_back(name, std::move(value));
+}
+
+void Query::SetParameter(const std::string& name, const std::string& value)
+{
+    SetParameterValue(name, value);
 }
 
 void Query::SetParameter(const std::string& name, long value)
 {
-    for (auto& parameter : parameters_) {
-        if (SameText(parameter.first, name)) {
-            parameter.second = value;
-            return;
-        }
+    SetParameterValue(name, value);
+}
+
+void Query::SetByteParameter(const std::string& name, uint8_t value)
+{
+    SetParameterValue(name, value);
+}
+
+void Query::SetFileParameter(const std::string& name, const std::string& path)
+{
+    SetParameterValue(name, FileContent{path});
+}
+
+long Query::ExecSQL()
+{
+    Close();
+    const OdbcHandle statement = Execute(connection_, SQL, parameters_);
+    SQLLEN rows = -1;
+    if (!Succeeded(SQLRowCount(statement.get(), &rows))) {
+        return -1;
     }
-    parameters_.emplace_back(name, value);
+    return static_cast<long>(rows);
 }
 
 void Query::Open()
@@ -290,6 +401,17 @@ bool Query::Active() const
 long Query::RecordCount() const
 {
     return result_ == nullptr ? 0 : static_cast<long>(result_->rows.size());
+}
+
+std::vector<std::string> Query::FieldNames() const
+{
+    std::vector<std::string> names;
+    if (result_ != nullptr) {
+        for (const ResultColumn& column : result_->columns) {
+            names.push_back(column.name);
+        }
+    }
+    return names;
 }
 
 void Query::First()
@@ -351,6 +473,11 @@ bool Query::Locate(const std::string& column, const std::string& value)
 
 bool Query::StreamToFile(const std::string& binaryColumn, const std::string& path)
 {
+    return StreamToFile(binaryColumn, path, StreamOptions{});
+}
+
+bool Query::StreamToFile(const std::string& binaryColumn, const std::string& path, const StreamOptions& options)
+{
     Close();
     const OdbcHandle statement = Execute(connection_, SQL, parameters_);
     auto result = std::make_unique<Result>();
@@ -373,14 +500,14 @@ bool Query::StreamToFile(const std::string& binaryColumn, const std::string& pat
     for (size_t i = 0; i < result->columns.size(); ++i) {
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         if (i == *streamed) {
-            StreamColumn(statement, number, file);
+            StreamColumn(statement, number, file, options.progress);
         } else if (result->columns[i].kept) {
             row[i] = ReadText(statement, number);
         }
     }
-    file.Commit();
     result->rows.push_back(std::move(row));
     result_ = std::move(result);
+    file.Commit(options.finalPath ? options.finalPath(*this) : path);
     return true;
 }
 

@@ -7,9 +7,9 @@
 namespace torvik::db {
 namespace {
 
-DatabaseError FileError(const std::string& what, const std::string& path, int error)
+FileWriteError FileError(const std::string& what, const std::string& path, int error)
 {
-    return DatabaseError("Cannot " + what + " \"" + path + "\": " + std::strerror(error) + ".");
+    return FileWriteError("Cannot " + what + " \"" + path + "\": " + std::strerror(error) + ".");
 }
 
 }  // namespace
@@ -31,6 +31,13 @@ void StreamedFile::Write(const void* bytes, size_t count)
 void StreamedFile::Commit()
 {
     if (const int error = file_.Commit(); error != 0) {
+        throw FileError("write", file_.Path(), error);
+    }
+}
+
+void StreamedFile::Commit(const std::string& finalPath)
+{
+    if (const int error = file_.CommitAs(finalPath); error != 0) {
         throw FileError("write", file_.Path(), error);
     }
 }

@@ -12,13 +12,15 @@ namespace torvik::db {
 
 class StreamedFile {
 public:
-    // Throws DatabaseError when the temporary file cannot be created.
+    // Throws FileWriteError when the temporary file cannot be created.
     explicit StreamedFile(std::string path);
 
-    void Write(const void* bytes, size_t count);  // throws DatabaseError
-    // Flushes to disk and renames over the path. An existing file's permissions are
-    // kept; a new file gets 0644 less the umask. Throws DatabaseError.
+    void Write(const void* bytes, size_t count);  // throws FileWriteError
+    // Flushes to disk and renames over the path (or over finalPath, which must lie in the
+    // same folder). An existing file's permissions are kept; a new file gets 0644 less the
+    // umask. Throws FileWriteError.
     void Commit();
+    void Commit(const std::string& finalPath);
 
 private:
     kit::ReplacingFile file_;

@@ -57,14 +57,15 @@ protected:
     {
         afterProgram.insert(afterProgram.begin(), folder.Folder() + "ExecTorvik");
         arguments = ProgramArguments(afterProgram);
-        return std::make_unique<TdtmGlobal>(StartupEnvironment{state, arguments, user, application, folder.Folder()},
-                                            std::move(laterSteps));
+        return std::make_unique<TdtmGlobal>(
+            StartupEnvironment{state, arguments, user, application, folder.Folder(), &progress}, std::move(laterSteps));
     }
 
     kit::testing::ScratchFolder folder;
     kit::testing::OdbcDataSources sources;
     RecordingInteraction user;
     RecordingApplication application;
+    RecordingProgress progress;
     GlobalState state;
     ProgramArguments arguments;
     std::filesystem::path previousFolder;

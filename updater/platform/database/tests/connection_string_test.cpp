@@ -147,14 +147,46 @@ TEST(OdbcConnectionString, NamesAKnownDataSourceOrTheChosenDriver)
     {
         ScopedVariable driver("TORVIK_ODBC_DRIVER", nullptr);
         EXPECT_EQ(OdbcConnectionString("Data Source=torviktraducao;Initial Catalog=x"),
-                  "DSN=torviktraducao;DATABASE=x;");
+                  "DSN=torviktraducao;DATABASE=x;NoCreat=1;");
         EXPECT_EQ(OdbcConnectionString("Data Source=TorvikOutro;Initial Catalog=x"),
-                  "DRIVER={FreeTDS};SERVER=TorvikOutro;DATABASE=x;");
+                  "DRIVER={FreeTDS};SERVER=TorvikOutro;DATABASE=x;TDS_Version=7.4;");
     }
     {
         ScopedVariable driver("TORVIK_ODBC_DRIVER", "PostgreSQL Unicode");
         EXPECT_EQ(OdbcConnectionString("Data Source=TorvikOutro"), "DRIVER={PostgreSQL Unicode};SERVER=TorvikOutro;");
-        EXPECT_EQ(OdbcConnectionString("Data Source=TorvikTraducao"), "DSN=TorvikTraducao;");
+        EXPECT_EQ(OdbcConnectionString("Data Source=TorvikTraducao"), "DSN=TorvikTraducao;NoCreat=1;");
+    }
+}
+
+// FreeTDS is told its protocol version, so that its login time-out holds, unless the
+// settings name one.
+TEST(OdbcConnectionString, FreeTdsGetsAProtocolVersionUnlessTheSettingsNameOne)
+{
+    testing::DataSources().Add("TorvikTdsSemVersao", {{"Driver", "FreeTDS"}, {"Server", "srv01"}});
+    testing::DataSources().Add("TorvikTdsComVersao",
+                               {{"Driver", "FreeTDS"}, {"Server", "srv01"}, {"TDS_Version", "7.2"}});
+    testing::DataSources().Add("TorvikTdsPorCaminho",
+                               {{"Driver", "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"}, {"Server", "srv01"}});
+    const struct {
+        const char* tdsver;  // the environment's TDSVER, nullptr when unset
+        const char* driver;  // TORVIK_ODBC_DRIVER
+        std::string dataSource;
+        std::string odbc;
+    } cases[] = {
+        {nullptr, nullptr, "srv01", "DRIVER={FreeTDS};SERVER=srv01;TDS_Version=7.4;"},
+        {"7.1", nullptr, "srv01", "DRIVER={FreeTDS};SERVER=srv01;"},
+        {"auto", nullptr, "srv01", "DRIVER={FreeTDS};SERVER=srv01;TDS_Version=7.4;"},
+        {nullptr, "PostgreSQL Unicode", "srv01", "DRIVER={PostgreSQL Unicode};SERVER=srv01;"},
+        {nullptr, nullptr, "TorvikTdsSemVersao", "DSN=TorvikTdsSemVersao;TDS_Version=7.4;"},
+        {nullptr, nullptr, "TorvikTdsPorCaminho", "DSN=TorvikTdsPorCaminho;TDS_Version=7.4;"},
+        {nullptr, nullptr, "TorvikTdsComVersao", "DSN=TorvikTdsComVersao;"},
+        {"7.1", nullptr, "TorvikTdsSemVersao", "DSN=TorvikTdsSemVersao;"},
+    };
+    for (const auto& c : cases) {
+        ScopedVariable tdsver("TDSVER", c.tdsver);
+        ScopedVariable driver("TORVIK_ODBC_DRIVER", c.driver);
+        EXPECT_EQ(OdbcConnectionString("Data Source=" + c.dataSource), c.odbc)
+            << c.dataSource << " TDSVER=" << (c.tdsver ? c.tdsver : "(unset)");
     }
 }
 

@@ -3,10 +3,14 @@
 
 #include "platform/database/database.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -259,6 +263,57 @@ TEST_P(StreamToFileTest, FailurePartWayLeavesThePreviousFileAndNoPartialOne)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Folder()), {}), 1);
 }
 
+// A file as a parameter reaches the column whole, in pieces, and reads back the same.
+TEST_P(StreamToFileTest, AFileParameterIsStoredWholeAndStatementsCountTheirRows)
+{
+    const std::string source = folder.Write("entrada.bin", testing::BinaryContent());
+    const std::string empty = folder.Write("vazio.bin", "");
+    Query insert(connection);
+    insert.SQL = {"INSERT INTO CONTEUDOS (COD, TIPO, NOME_ARQUIVO, COMPACTADO, CONTEUDO)",
+                  "VALUES (:COD, 105, :NOME, 0, :CONTEUDO)"};
+    for (const auto& [code, path] : {std::pair{20L, source}, std::pair{21L, empty}}) {
+        insert.SetParameter("COD", code);
+        insert.SetParameter("NOME", "arquivo");
+        insert.SetFileParameter("CONTEUDO", path);
+        EXPECT_EQ(insert.ExecSQL(), 1);
+        query.SetParameter("COD", code);
+        ASSERT_TRUE(query.StreamToFile("CONTEUDO", folder.Path("saida.bin")));
+        EXPECT_TRUE(folder.Read("saida.bin") == folder.Read(std::filesystem::path(path).filename())) << "code " << code;
+    }
+    Query remove(connection);
+    remove.SQL = {"DELETE FROM CONTEUDOS WHERE COD IN (20, 21)"};
+    EXPECT_EQ(remove.ExecSQL(), 2);
+    insert.SetFileParameter("CONTEUDO", folder.Path("missing.bin"));
+    EXPECT_NE(ErrorOf([&] { insert.ExecSQL(); }).find("missing.bin"), std::string::npos);
+}
+
+TEST_P(DatabaseSuite, ATransactionTakesEffectOnlyWhenCommitted)
+{
+    connection.Execute("CREATE TABLE TRANSACOES (ID INTEGER)");
+    const auto count = [&] {
+        Query rows(connection);
+        rows.SQL = {"SELECT COUNT(*) AS N FROM TRANSACOES"};
+        rows.Open();
+        return rows.Field("N").AsInteger();
+    };
+    {
+        Transaction transaction(connection);
+        connection.Execute("INSERT INTO TRANSACOES VALUES (1)");
+        connection.Execute("INSERT INTO TRANSACOES VALUES (2)");
+    }
+    EXPECT_EQ(count(), 0) << "not committed: undone";
+    {
+        Transaction transaction(connection);
+        connection.Execute("INSERT INTO TRANSACOES VALUES (3)");
+        transaction.Commit();
+    }
+    connection.Execute("INSERT INTO TRANSACOES VALUES (4)");  // one transaction per statement again
+    connection.Close();
+    EXPECT_EQ(count(), 2);
+    connection.Execute("DROP TABLE TRANSACOES");
+    EXPECT_EQ(connection.DbmsName(), GetParam() == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
 TEST_P(DatabaseSuite, FailingStatementsCarryTheDriversMessage)
 {
     Query query(connection);
@@ -331,6 +386,109 @@ TEST(ConnectionFailure, SqliteFileThatCannotBeOpenedGivesTheDriversMessage)
     connection.SetConnectionString("Data Source=TorvikSqliteInacessivel");
     const std::string error = ErrorOf([&] { connection.Open(); });
     EXPECT_NE(error.find("[SQLite]"), std::string::npos) << error;
+}
+
+// A database server that accepts connections on loopback and never says a word: the
+// kernel completes each handshake into the listen queue, nobody reads.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(fd_, 16) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            throw std::runtime_error("cannot listen on loopback");
+        }
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(fd_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Every driver the kit uses gives up when the login time-out has passed, whatever the
+// server does; FreeTDS, left to find the protocol version by trying, would wait for ever.
+TEST(ConnectionFailure, ASilentServerFailsAfterTheLoginTimeoutWithEveryDriver)
+{
+    const SilentServer server;
+    const std::string port = std::to_string(server.Port());
+    testing::DataSources().Add(
+        "TorvikTdsSilencioso",
+        {{"Driver", "FreeTDS"}, {"Server", "127.0.0.1"}, {"Port", port}, {"Database", "vendas"}});
+    testing::DataSources().Add(
+        "TorvikPgSilencioso",
+        {{"Driver", "PostgreSQL Unicode"}, {"Servername", "127.0.0.1"}, {"Port", port}, {"Database", "vendas"}});
+    const struct {
+        const char* how;
+        std::string dataSource;
+    } cases[] = {
+        {"FreeTDS named by the driver", "127.0.0.1," + port},
+        {"FreeTDS data source", "TorvikTdsSilencioso"},
+        {"PostgreSQL data source", "TorvikPgSilencioso"},
+    };
+    for (const auto& c : cases) {
+        Connection connection;
+        connection.SetConnectionString("Provider=SQLOLEDB.1;Password=p;User ID=u;Initial Catalog=vendas;Data Source=" +
+                                       c.dataSource);
+        connection.SetConnectionTimeout(1);
+        EXPECT_THROW(connection.Open(), DatabaseError) << c.how;
+        EXPECT_FALSE(connection.Connected()) << c.how;
+    }
+}
+
+// The SQLite driver has narrow calls only: a file name reaches it as UTF-8, the way it
+// names files, whether it comes from the updater's settings or from the data source.
+TEST(SqliteFiles, NonAsciiFileNamesReachTheDriverAsUtf8AndNothingIsCreated)
+{
+    ScratchFolder folder;
+    const std::string named = folder.Path("vendasção.db");
+    const std::string ofDataSource = folder.Path("relatórios €.db");
+    testing::DataSources().AddSqlite("TorvikAcentos", ofDataSource);
+    const struct {
+        const char* how;
+        std::string catalog;  // Initial Catalog; empty: the data source's own file
+        std::string file;
+    } cases[] = {
+        {"file named by the settings", named, named},
+        {"file named by the data source", "", ofDataSource},
+    };
+    for (const auto& c : cases) {
+        const std::string connectionString =
+            "Provider=SQLOLEDB.1;Data Source=TorvikAcentos;Initial Catalog=" + c.catalog;
+        {
+            Connection missing;
+            missing.SetConnectionString(connectionString);
+            EXPECT_THROW(missing.Open(), DatabaseError) << c.how;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Folder())) << c.how << ": a missing database is not made";
+
+        folder.Write(std::filesystem::path(c.file).filename().string(), "");
+        Connection connection;
+        connection.SetConnectionString(connectionString);
+        connection.Execute("CREATE TABLE FW_PARAMETROS (NOME_PARAMETRO VARCHAR(100))");
+        connection.Execute("INSERT INTO FW_PARAMETROS VALUES ('AÇÚCAR')");
+        Query query(connection);
+        query.SQL = {"SELECT NOME_PARAMETRO FROM FW_PARAMETROS"};
+        query.Open();
+        EXPECT_EQ(query.Field("NOME_PARAMETRO").AsString(), "AÇÚCAR") << c.how;
+        connection.Close();
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Folder())) {
+            files.push_back(entry.path().string());
+        }
+        EXPECT_EQ(files, std::vector<std::string>{c.file}) << c.how;
+        std::filesystem::remove(c.file);
+    }
 }
 
 }  // namespace

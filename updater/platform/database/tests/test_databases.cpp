@@ -1,6 +1,7 @@
 #include "test_databases.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -78,6 +79,7 @@ const TestDatabase& Make(State& state, Backend backend)
     if (backend == Backend::Sqlite) {
         database = {"SQLite", "TorvikSqlite", state.folder->Path("vendas.db"), "torvik", "sem-senha"};
         state.sources->AddSqlite(database.dataSource, database.catalog);
+        std::ofstream(database.catalog, std::ios::binary);  // the connection makes no database
         binaryType = "BLOB";
     } else {
         kit::testing::PostgresServer& server = Postgres();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ using CommandLineRuns = testing::StartupSandbox;
 TEST_F(CommandLineRuns, ArgumentsAndSwitchesSetTheRunsState)
 {
     UsualDatabase();
+    // What per-user mode starts: the updater of the user's copy.
+    chmod(folder.Write("ExecTorvik", "#!/bin/sh\n").c_str(), 0755);
     const CommandLineCase cases[] = {
         {{"Vendas", "123", "P"}, "Vendas", "123", true, false},
         {{"Vendas", "123", "P", "-p", "MULT"}, "Vendas", "123", true, true},

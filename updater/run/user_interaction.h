@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "run/styled_text.h"
+
 namespace torvik {
 
 class UserInteraction {
@@ -17,6 +19,12 @@ public:
     virtual bool AskYesNo(const std::string& text) = 0;
     // A request with the buttons OK and Cancel; true for OK.
     virtual bool AskOkCancel(const std::string& text) = 0;
+    // The versions dialog with this text: true when the user chose "Atualizar Sistema",
+    // false for "Não Atualizar Agora" or the close box.
+    virtual bool ShowVersions(const StyledText& text) = 0;
+    // One more line after a box for whoever reads the console, saying what lay under it;
+    // on screen the box stays as it is, so by default nothing is shown.
+    virtual void ShowDiagnosis(const std::string& /*text*/) {}
 };
 
 }  // namespace torvik

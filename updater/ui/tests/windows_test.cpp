@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <string>
+#include <vector>
 
 #include "scratch_folder.h"
 #include "support/recording_interaction.h"
@@ -61,17 +64,30 @@ TEST(SplashWindow, TakesTheSizeOfASplashJpgBesideTheProgram)
     EXPECT_EQ(splash.Image1->Picture().size(), QSize(640, 480));
 }
 
-TEST(SplashWindow, ADamagedSplashJpgKeepsTheBuiltInPicture)
+// Qt messages that reach the program's handler while a test body runs.
+std::vector<QString> consoleMessages;
+
+void KeepConsoleMessage(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    consoleMessages.push_back(message);
+}
+
+TEST(SplashWindow, ADamagedSplashJpgKeepsTheBuiltInPictureWithoutAMessage)
 {
     const QImage builtIn = BuiltInPicture();
     const std::string jpeg = Jpeg(640, 480);
-    for (const std::string& damaged : {jpeg.substr(0, 20), std::string("not a picture at all"), std::string()}) {
+    for (const std::string& damaged : {jpeg.substr(0, jpeg.size() / 2), jpeg.substr(0, jpeg.size() - 40),
+                                       jpeg.substr(0, 20), std::string("not a picture at all"), std::string()}) {
         ScratchFolder folder;
         folder.Write("splash.jpg", damaged);
+        consoleMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(KeepConsoleMessage);
         TfrmSplash splash(folder.Folder());
+        qInstallMessageHandler(previous);
         splash.setAttribute(Qt::WA_DeleteOnClose, false);
-        EXPECT_EQ(splash.size(), QSize(496, 264));
-        EXPECT_EQ(splash.Image1->Picture(), builtIn);
+        EXPECT_EQ(splash.size(), QSize(496, 264)) << damaged.size() << " bytes";
+        EXPECT_EQ(splash.Image1->Picture(), builtIn) << damaged.size() << " bytes";
+        EXPECT_TRUE(consoleMessages.empty()) << consoleMessages.front().toStdString();
     }
 }
 
@@ -199,6 +215,44 @@ TEST(VersionsDialog, HeightOnShowFollowsTheNumberOfLines)
         dialog.rchDesc_Versoes->setPlainText(text);
         dialog.show();
         EXPECT_EQ(dialog.height(), c.height);
+    }
+}
+
+// The versions text keeps each piece's style and colour, line breaks included.
+TEST(VersionsDialog, ShowsEachPieceOfTheTextInItsStyleAndColour)
+{
+    StyledText text;
+    text.AddLine("  :: Vendas.exe ::", {true, false, true}, TextColor::Navy);
+    text.AddLine("  Versão Corrente: ", {true, false, false}, TextColor::Blue);
+    text.Append("1.2.340", {false, true, false}, TextColor::Blue);
+    text.AddLine("\t  Linha 1\r\n\t  Linha 2\r\n", {}, TextColor::Black);
+    TfrmExibe_versoes dialog;
+    dialog.SetText(text);
+    const QTextDocument* document = dialog.rchDesc_Versoes->document();
+    EXPECT_EQ(document->toPlainText().toStdString(),
+              "  :: Vendas.exe ::\n  Versão Corrente: 1.2.340\n\t  Linha 1\n\t  Linha 2\n");
+    EXPECT_EQ(dialog.TextLineCount(), 4);
+    const struct {
+        const char* piece;
+        bool bold;
+        bool italic;
+        bool underline;
+        QColor color;
+    } cases[] = {
+        {":: Vendas.exe ::", true, false, true, QColor(0, 0, 0x80)},
+        {"Versão Corrente: ", true, false, false, QColor(0, 0, 0xFF)},
+        {"1.2.340", false, true, false, QColor(0, 0, 0xFF)},
+        {"Linha 2", false, false, false, QColor(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.piece);
+        QTextCursor cursor = document->find(QString::fromUtf8(c.piece));
+        ASSERT_FALSE(cursor.isNull());
+        const QTextCharFormat format = cursor.charFormat();
+        EXPECT_EQ(format.fontWeight() >= QFont::Bold, c.bold);
+        EXPECT_EQ(format.fontItalic(), c.italic);
+        EXPECT_EQ(format.fontUnderline(), c.underline);
+        EXPECT_EQ(format.foreground().color(), c.color);
     }
 }
 

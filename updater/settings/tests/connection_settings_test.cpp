@@ -138,7 +138,7 @@ TEST_F(ConnectionSettings, SettingsFoundNowhereRaiseTheErrorAndLeaveAnEmptyUserK
     try {
         Find("Default");
         FAIL() << "no error";
-    } catch (const UpdaterError& error) {
+    } catch (const SettingsNotFoundError& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Erro em Atualizar_Parametros_Registro(). Valores \"Servidor\" e \"Banco de Dados\" não "
                   "encontrados para a conexão \"Default\".");

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/updater_error.h"
+#include "launch/per_user_copy.h"
+#include "settings/ini_file.h"
 #include "settings/registry/registry.h"
+#include "support/started_program.h"
 #include "support/startup_sandbox.h"
 
 namespace torvik {
@@ -35,6 +40,7 @@ TEST_F(StartupSequence, WithoutArgumentsOnlyTheUsageBoxIsShown)
         EXPECT_EQ(user.boxes, (std::vector<Box>{{"information", kUsage}}));
         EXPECT_EQ(application.terminations, 1);
         EXPECT_EQ(application.mainWindowCloses, 0);
+        EXPECT_EQ(application.exitStatus, ExitStatus::Usage);
         EXPECT_FALSE(application.errorHandler);
         EXPECT_EQ(module->commandLineReader, nullptr);
         EXPECT_EQ(state.AppName, "");
@@ -60,6 +66,7 @@ TEST_F(StartupSequence, NormalRunConnectsReadsItsParametersAndRunsTheLaterSteps)
     EXPECT_FALSE(module->binariesConnection->Connected());
     EXPECT_TRUE(application.errorHandler);
     EXPECT_EQ(application.mainWindowCloses, 1);
+    EXPECT_EQ(application.exitStatus, ExitStatus::Normal);
     EXPECT_TRUE(user.boxes.empty());
 }
 
@@ -115,10 +122,58 @@ TEST_F(StartupSequence, SettingsMissingAfterTheImportEndTheRunWithTheCriticalBox
     bool laterStepRan = false;
     const auto module = Run({"Vendas", "123"}, {[&](TdtmGlobal&) { laterStepRan = true; }});
     EXPECT_FALSE(laterStepRan);
-    EXPECT_EQ(user.boxes, (std::vector<Box>{{"error", Critical("Erro em Atualizar_Parametros_Registro(). Valores "
-                                                               "\"Servidor\" e \"Banco de Dados\" não encontrados "
-                                                               "para a conexão \"Default\".")}}));
+    ASSERT_EQ(user.boxes.size(), 2u);
+    EXPECT_EQ(user.boxes[0], (Box{"error", Critical("Erro em Atualizar_Parametros_Registro(). Valores "
+                                                    "\"Servidor\" e \"Banco de Dados\" não encontrados "
+                                                    "para a conexão \"Default\".")}));
+    EXPECT_EQ(user.boxes[1].kind, "diagnosis");
     EXPECT_EQ(application.mainWindowCloses, 1);
+    EXPECT_EQ(application.exitStatus, ExitStatus::CriticalError);
+}
+
+// The same box for very different causes; the line after it names what was looked at.
+TEST_F(StartupSequence, SettingsFoundNowhereAreExplainedByWhatWasLookedAt)
+{
+    const std::string ini = folder.Path("Vendas.ini");
+    const std::string userStore = folder.Path("registry") + "/user.reg";
+    const std::string key = "Software\\TORVIK\\Vendas\\Conexao Default";
+    const std::string workingFolder = std::filesystem::current_path().string();
+    const struct {
+        const char* cause;
+        std::function<void()> arrange;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"no settings anywhere",
+         [] {},
+         {"INI file \"" + ini + "\" (not found)", "registry store \"" + userStore + "\" key " + key + " (no values)",
+          "\"Registro.reg\" in the working folder \"" + workingFolder + "\" (not found)"}},
+        {"an INI file without the section",
+         [&] { folder.Write("Vendas.ini", "[Componentes]\r\n"); },
+         {"INI file \"" + ini + "\" (no section [Conexao Default])"}},
+        {"an INI file over the size limit",
+         [&] { folder.Write("Vendas.ini", "[Conexao Default]\r\n" + std::string(IniFile::kMaxFileSize, ';')); },
+         {"INI file \"" + ini + "\" (larger than 16 MiB, not read)"}},
+        {"a registry store that cannot be written",
+         [&] { std::filesystem::create_directories(userStore); },
+         {"registry store \"" + userStore + "\" key " + key + " (cannot be opened or created)"}},
+        {"a registry file without the settings",
+         [&] { folder.Write("Registro.reg", "Windows Registry Editor Version 5.00\r\n"); },
+         {"\"Registro.reg\" in the working folder \"" + workingFolder + "\" (imported)"}},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder.Path("registry"));
+        std::filesystem::remove(ini);
+        std::filesystem::remove(folder.Path("Registro.reg"));
+        c.arrange();
+        user.boxes.clear();
+        const auto module = Run({"Vendas", "123"});
+        ASSERT_EQ(user.boxes.size(), 2u) << c.cause;
+        EXPECT_EQ(user.boxes[1].kind, "diagnosis") << c.cause;
+        for (const std::string& place : c.named) {
+            EXPECT_NE(user.boxes[1].text.find(place), std::string::npos)
+                << c.cause << ": " << place << "\nnot in: " << user.boxes[1].text;
+        }
+    }
 }
 
 TEST_F(StartupSequence, AMissingBinariesParameterEndsTheRunWithTheCriticalBox)
@@ -154,6 +209,7 @@ TEST_F(StartupSequence, AnUnreachableServerHidesTheSplashExplainsAndEnds)
     EXPECT_EQ(application.mainWindowHides, 1);
     EXPECT_EQ(application.terminations, 1);
     EXPECT_EQ(application.mainWindowCloses, 0);
+    EXPECT_EQ(application.exitStatus, ExitStatus::ConnectionFailure);
 }
 
 TEST_F(StartupSequence, AnUnreachableBinariesDatabaseExplainsAndEnds)
@@ -172,6 +228,7 @@ TEST_F(StartupSequence, AnUnreachableBinariesDatabaseExplainsAndEnds)
     EXPECT_EQ(user.boxes[1], (Box{"information", "A aplicação será finalizada."}));
     EXPECT_EQ(application.mainWindowHides, 0);  // the splash stays up
     EXPECT_EQ(application.terminations, 1);
+    EXPECT_EQ(application.exitStatus, ExitStatus::ConnectionFailure);
 }
 
 TEST_F(StartupSequence, AnErrorInALaterStepGivesOneCriticalBoxAndNothingMoreRuns)
@@ -185,6 +242,7 @@ TEST_F(StartupSequence, AnErrorInALaterStepGivesOneCriticalBoxAndNothingMoreRuns
     EXPECT_FALSE(laterStepRan);
     EXPECT_EQ(user.boxes, (std::vector<Box>{{"error", Critical("falha na verificação de versões")}}));
     EXPECT_EQ(application.mainWindowCloses, 1);
+    EXPECT_EQ(application.exitStatus, ExitStatus::CriticalError);
     EXPECT_EQ(application.terminations, 0);
 }
 
@@ -199,20 +257,50 @@ TEST_F(StartupSequence, TheInstalledHandlerReportsErrorsRaisedElsewhereUntilTheM
     EXPECT_FALSE(application.errorHandler);
 }
 
-TEST_F(StartupSequence, PerUserModeRunsNothingAfterTheSwitchIsRead)
+// Per-user mode copies the application folder once per user and starts the copy's
+// updater with the first three arguments; the starting updater reads no settings and
+// connects to nothing.
+TEST_F(StartupSequence, PerUserModeStartsTheUsersCopyAndRunsNothingElse)
 {
     UsualDatabase();
-    bool laterStepRan = false;
-    const auto module = Run({"Vendas", "123", "P", "-p", "MULT"}, {[&](TdtmGlobal&) { laterStepRan = true; }});
-    EXPECT_TRUE(state.MultiUser);
-    EXPECT_FALSE(laterStepRan);
-    EXPECT_EQ(module->iniReader, nullptr);
-    EXPECT_FALSE(module->con.Connected());
-    EXPECT_EQ(state.IniPath, "");
-    EXPECT_FALSE(application.errorHandler);
+    const std::string updater = folder.Write("ExecTorvik", testing::kRecordingProgram);
+    chmod(updater.c_str(), 0755);
+    folder.Write("temp/rascunho", "x");
+    const std::string profile = folder.Folder() + "Perfis/" + Usuario_Windows() + "/";
+    const std::string settings = folder.Read("Vendas.ini");
+    for (const char* run : {"first", "later"}) {
+        SCOPED_TRACE(run);
+        bool laterStepRan = false;
+        const auto module = Run({"Vendas", "123", "P", "-p", "MULT"}, {[&](TdtmGlobal&) { laterStepRan = true; }});
+        EXPECT_TRUE(state.MultiUser);
+        EXPECT_EQ(testing::WaitForFile(profile + "started.txt"),
+                  "[Vendas]\n[123]\n[P]\n" + profile.substr(0, profile.size() - 1) + "\n");
+        EXPECT_FALSE(laterStepRan);
+        EXPECT_EQ(module->iniReader, nullptr);
+        EXPECT_FALSE(module->con.Connected());
+        EXPECT_EQ(state.IniPath, "");
+        EXPECT_FALSE(application.errorHandler);
+        EXPECT_EQ(user.boxes, std::vector<Box>{});
+        EXPECT_EQ(application.exitStatus, ExitStatus::Normal);
+        EXPECT_EQ(folder.Read("Perfis/" + Usuario_Windows() + "/Vendas.ini"), settings);
+        EXPECT_FALSE(std::filesystem::exists(profile + "temp"));
+        std::filesystem::remove(profile + "started.txt");
+        // Settings changed after the first run stay out of the copy: it is made once.
+        folder.Write("Vendas.ini", "[Conexao Default]\r\n");
+        application = {};
+    }
+    EXPECT_EQ(application.mainWindowCloses, 0);
+}
+
+TEST_F(StartupSequence, PerUserModeReportsACopysUpdaterThatCannotStart)
+{
+    const auto module = Run({"Vendas", "1", "-p", "MULT"});
+    EXPECT_EQ(user.boxes, (std::vector<Box>{{"error",
+                                             "Erro de inicialização ao executar o módulo ExecTorvik.exe. Favor "
+                                             "contactar os Administradores do Sistema."}}));
+    EXPECT_EQ(application.exitStatus, ExitStatus::LaunchFailure);
     EXPECT_EQ(application.mainWindowCloses, 1);
     EXPECT_EQ(application.terminations, 1);
-    EXPECT_TRUE(user.boxes.empty());
 }
 
 }  // namespace
