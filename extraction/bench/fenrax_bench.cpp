@@ -1,30 +1,40 @@
-// How fast the extractor's stages run, per image, on one core: synthetic impressions of
-// 256 x 256 and 300 x 300 (typical noise), each stage timed alone on a fresh working
-// image, then the whole extraction as FPD_Process runs it. Medians of many runs.
+// How fast FPD_Process runs, per image, on one core: synthetic impressions of 256 x 256 and
+// 300 x 300 (typical noise), the whole extraction as the module runs it, and each stage's
+// share, timed at the points where the stages hand their results to the dump sink. Beside
+// them a reference measured in the same run: one plain 7 x 7 integer convolution of the
+// working image, so figures from different machines (or a loaded one) can be compared.
+// Medians of many runs, in CPU time of the measuring thread, so that other work on a shared
+// machine does not count.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
-#include "enhancement/half_equalisation.h"
-#include "enhancement/smoothing.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
-#include "interface/extraction_pipeline.h"
 #include "interface/module_state.h"
-#include "maps/block_direction.h"
-#include "maps/direction_smoothing.h"
-#include "maps/period_consistency.h"
-#include "maps/period_filling.h"
-#include "maps/ridge_period.h"
+#include "pipeline/extraction_pipeline.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 60;  // per image
+// CPU time consumed by this thread.
+struct Clock {
+    using time_point = std::chrono::nanoseconds;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+};
+constexpr int kRounds = 40;  // per image
 
 double Median(std::vector<double> times)
 {
@@ -32,21 +42,60 @@ double Median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-// Median milliseconds of `stage` over kRounds runs on each image; `prepare` sets up its
-// input untimed before each run.
-double Time(const std::vector<fpsynth::Impression>& images, const std::function<void(size_t)>& prepare,
-            const std::function<void(size_t)>& stage)
+double Milliseconds(Clock::time_point from, Clock::time_point to)
 {
-    std::vector<double> times;
-    for (int round = 0; round < kRounds; ++round) {
-        for (size_t i = 0; i < images.size(); ++i) {
-            prepare(i);
-            const auto start = Clock::now();
-            stage(i);
-            times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The stages as they report to the dump sink, in pipeline order; the last one ends with
+// the extraction.
+constexpr std::array<const char*, 6> kStageNames = {
+    "enhancement (smoothing, equalisation)", "block direction and period maps", "ridge filter, holes (bin.raw)",
+    "thinning, staircases (thn.raw)",        "skeleton repair (res.raw)",       "minutiae, template, encryption"};
+
+class StageClock final : public fenrax::DumpSink {
+public:
+    void Start()
+    {
+        marks_.clear();
+        marks_.push_back(Clock::now());
+    }
+    void Write(const char*, std::span<const uint8_t>) override { marks_.push_back(Clock::now()); }
+    void WriteSkeleton(const char*, std::span<const uint8_t>) override { marks_.push_back(Clock::now()); }
+    // Milliseconds of each stage, the last one ending now.
+    std::vector<double> Stages() const
+    {
+        std::vector<Clock::time_point> marks = marks_;
+        marks.push_back(Clock::now());
+        std::vector<double> stages;
+        for (size_t i = 1; i < marks.size(); ++i) {
+            stages.push_back(Milliseconds(marks[i - 1], marks[i]));
+        }
+        return stages;
+    }
+
+private:
+    std::vector<Clock::time_point> marks_;
+};
+
+// A plain 7 x 7 convolution with integer weights over the working image: the reference.
+int64_t ReferenceConvolution(const std::vector<uint8_t>& image, int32_t width, int32_t height,
+                             std::vector<int32_t>& out)
+{
+    int64_t checksum = 0;
+    for (int32_t y = 3; y < height - 3; ++y) {
+        for (int32_t x = 3; x < width - 3; ++x) {
+            int32_t sum = 0;
+            for (int j = -3; j <= 3; ++j) {
+                for (int i = -3; i <= 3; ++i) {
+                    sum += image[static_cast<size_t>((y + j) * width + x + i)] * (i * 7 + j + 25);
+                }
+            }
+            out[static_cast<size_t>(y * width + x)] = sum;
+            checksum += sum;
         }
     }
-    return Median(times);
+    return checksum;
 }
 
 void Measure(int side)
@@ -63,66 +112,53 @@ void Measure(int side)
         images.push_back(fpsynth::RenderImpression(fpsynth::MasterFingerprint::Generate(m), o));
     }
     const fenrax::Geometry g = *fenrax::MakeGeometry(side, side);
-    std::vector<uint8_t> working;
-    std::vector<uint8_t> directions(g.Blocks());
-    std::vector<uint8_t> periodMap(g.Blocks());
-    std::vector<int32_t> periods;
-    auto placed = [&](size_t i) { working = fenrax::PlaceRawImage(g, images[i].image.pixels.data()); };
-    auto smoothed = [&](size_t i) {
-        placed(i);
-        fenrax::SmoothImage(working, g.paddedWidth, g.paddedHeight);
-    };
-    auto enhanced = [&](size_t i) {
-        smoothed(i);
-        fenrax::EqualiseHalfHistogram(working);
-    };
-    auto directed = [&](size_t i) {
-        enhanced(i);
-        fenrax::EstimateBlockDirections(working, g, directions);
-        fenrax::SmoothDirections(g, directions);
-    };
-    auto measured = [&](size_t i) {
-        directed(i);
-        periods = fenrax::MeasureRidgePeriods(working, g, directions);
-    };
-
-    std::printf("%d x %d (working image %d x %d, %d x %d blocks), %zu images x %d rounds, median ms per image:\n", side,
-                side, g.paddedWidth, g.paddedHeight, g.blocksWide, g.blocksHigh, images.size(), kRounds);
-    const double smoothing =
-        Time(images, placed, [&](size_t) { fenrax::SmoothImage(working, g.paddedWidth, g.paddedHeight); });
-    const double equalisation = Time(images, smoothed, [&](size_t) { fenrax::EqualiseHalfHistogram(working); });
-    const double blockDirections =
-        Time(images, enhanced, [&](size_t) { fenrax::EstimateBlockDirections(working, g, directions); });
-    const double directionSmoothing = Time(
-        images,
-        [&](size_t i) {
-            enhanced(i);
-            fenrax::EstimateBlockDirections(working, g, directions);
-        },
-        [&](size_t) { fenrax::SmoothDirections(g, directions); });
-    const double signatures =
-        Time(images, directed, [&](size_t) { periods = fenrax::MeasureRidgePeriods(working, g, directions); });
-    const double checksAndFilling = Time(images, measured, [&](size_t) {
-        fenrax::RejectInconsistentPeriods(g, directions, periods);
-        fenrax::FillPeriods(g, periods);
-    });
-    fenrax::NoDumps noDumps;
-    const double enhanceAndMap =
-        Time(images, placed, [&](size_t) { fenrax::EnhanceAndMap(working, g, directions, periodMap, noDumps); });
     fenrax::ModuleState state;
     fenrax::InitialiseModule(state, side, side, 400);
     std::vector<uint8_t> out(400);
-    const double process = Time(
-        images, [](size_t) {},
-        [&](size_t i) { fenrax::ProcessImage(state, images[i].image.pixels.data(), out.data(), 0); });
-    std::printf("  smoothing                          %7.3f\n", smoothing);
-    std::printf("  half histogram equalisation        %7.3f\n", equalisation);
-    std::printf("  block directions                   %7.3f\n", blockDirections);
-    std::printf("  direction smoothing                %7.3f\n", directionSmoothing);
-    std::printf("  signatures, periods, regularity    %7.3f\n", signatures);
-    std::printf("  consistency and filling            %7.3f\n", checksAndFilling);
-    std::printf("  enhancement and both maps          %7.3f\n", enhanceAndMap);
-    std::printf("  FPD_Process (stages built so far)  %7.3f\n", process);
+    const fenrax::ExtractionBuffers buffers{state.directionMap, state.periodMap, state.templateBuffer};
+
+    std::vector<double> reference;
+    std::vector<double> process;
+    std::vector<std::vector<double>> stages(kStageNames.size());
+    std::vector<int32_t> convolved(g.PaddedPixels());
+    int64_t checksum = 0;
+    StageClock clock;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const fpsynth::Impression& imp : images) {
+            const std::vector<uint8_t> working = fenrax::PlaceRawImage(g, imp.image.pixels.data());
+            auto start = Clock::now();
+            checksum += ReferenceConvolution(working, g.paddedWidth, g.paddedHeight, convolved);
+            reference.push_back(Milliseconds(start, Clock::now()));
+
+            start = Clock::now();
+            fenrax::ProcessImage(state, imp.image.pixels.data(), out.data(), 0);
+            process.push_back(Milliseconds(start, Clock::now()));
+
+            clock.Start();
+            fenrax::ExtractTemplate(g, state.format, imp.image.pixels.data(), buffers, clock);
+            const std::vector<double> times = clock.Stages();
+            for (size_t s = 0; s < stages.size() && s < times.size(); ++s) {
+                stages[s].push_back(times[s]);
+            }
+        }
+    }
+    const double total = Median(process);
+    const double base = Median(reference);
+    std::printf("%d x %d (working image %d x %d), %zu images x %d rounds, median ms per image:\n", side, side,
+                g.paddedWidth, g.paddedHeight, images.size(), kRounds);
+    std::printf("  FPD_Process                              %7.3f  (%.1f x the reference)\n", total, total / base);
+    std::printf("  reference: one 7 x 7 convolution         %7.3f\n", base);
+    double staged = 0;
+    for (const std::vector<double>& s : stages) {
+        staged += Median(s);
+    }
+    for (size_t s = 0; s < stages.size(); ++s) {
+        const double m = Median(stages[s]);
+        std::printf("    %-38s %7.3f  %4.1f %%\n", kStageNames[s], m, 100 * m / staged);
+    }
+    if (checksum == 42) {
+        std::printf(" ");  // keeps the reference from being optimised away
+    }
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
-// Arbitrary image bytes at arbitrary small sizes through the module: extraction succeeds,
+// Arbitrary image bytes at arbitrary small sizes through the whole extraction: it succeeds,
 // the maps keep their rules (outer ring without direction or period, a period exactly
 // where there is a direction, periods in their documented range), the template decrypts
-// to its header, and the same image gives the same result again.
+// and reads back (count within the format, every minutia inside the raw image, stored
+// from right to left), and the same image gives the same result again.
 //
 // Input: byte 0 and 1 choose the width and height (1 to 96), byte 2 the template size,
 // the rest are the pixels, repeated as needed.
-#include <nettle/des.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "interface/module_state.h"
-#include "template/template_cipher.h"
+#include "template/template_reader.h"
 
 namespace {
 
@@ -68,13 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    des_ctx context{};
-    des_set_key(&context, fenrax::kTemplateKey.data());
-    std::vector<uint8_t> plain(encrypted.begin(), encrypted.begin() + state.format.size);
-    des_decrypt(&context, plain.size(), plain.data(), plain.data());
-    Check(plain[13] == 0, "no minutiae yet");
-    Check((plain[14] | plain[15] << 8) == width / 2 && (plain[16] | plain[17] << 8) == height / 2, "half sizes");
-    Check(plain[19] == state.format.mark, "mark");
+    encrypted.resize(static_cast<size_t>(state.format.size));
+    const fenrax::TemplateReading reading = fenrax::ReadEncryptedTemplate(encrypted);
+    Check(reading.contents.has_value(), "the template reads back");
+    const fenrax::TemplateContents& t = *reading.contents;
+    Check(t.size == state.format.size && t.mark == state.format.mark, "size and mark");
+    Check(t.halfWidth == width / 2 && t.halfHeight == height / 2, "half sizes");
+    Check(static_cast<int32_t>(t.minutiae.size()) <= state.format.maxMinutiae, "count within the format");
+    const std::vector<fenrax::ListedMinutia> list = fenrax::ToMinutiaList(t);
+    for (size_t i = 0; i < list.size(); ++i) {
+        Check(list[i].column >= 0 && list[i].column < width && list[i].row >= 0 && list[i].row < height,
+              "minutiae inside the raw image");
+        Check(!t.minutiae[i].xBeyond && !t.minutiae[i].yBeyond, "no position beyond 255 in a small image");
+        Check(i == 0 || t.minutiae[i].minutia.rx <= t.minutiae[i - 1].minutia.rx, "stored from right to left");
+    }
 
     const std::vector<uint8_t> directions = state.directionMap;
     const std::vector<uint8_t> periods = state.periodMap;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "interface/geometry.h"
+#include "core/geometry.h"
 #include "tools/pgm_file.h"
 
 namespace {

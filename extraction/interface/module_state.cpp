@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "interface/extraction_pipeline.h"
+#include "pipeline/extraction_pipeline.h"
 #include "platform/dump_files.h"
 
 namespace fenrax {

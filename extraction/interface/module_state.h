@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/geometry.h"
 #include "fenrax/fenrax.h"
-#include "interface/geometry.h"
 #include "template/template_format.h"
 
 namespace fenrax {

@@ -53,25 +53,24 @@ DirectionMeasures MeasureDirections(const uint8_t* centre, const LineOffsets& of
     DirectionMeasures m;
     const int half = n / 2;
     const int first = kLineCentre - half - 1;  // the earliest point read
-    const int points = n + 2;
     for (int d = 0; d < kDirections; ++d) {
         int32_t variation = 0;
         int32_t grey = 0;
         std::array<int32_t, kLines> lineMean{};
         for (int t = 0; t < kLines; ++t) {
-            const auto& line = offsets[d][t];
-            std::array<int32_t, kLinePoints> value{};
-            for (int k = 0; k < points; ++k) {
-                value[k] = centre[line[first + k]];
-            }
+            const int32_t* line = offsets[d][t].data() + first;
             int32_t lineSum = 0;
+            // Point k is compared with point k + 2; each point is read once.
+            int32_t a = centre[line[0]];
+            int32_t between = centre[line[1]];
             for (int k = 1; k <= n; ++k) {
-                const int32_t a = value[k - 1];
-                const int32_t step = std::abs(a - value[k + 1]);
-                if (step > kStepThreshold) {
-                    variation += step;
-                }
+                const int32_t b = centre[line[k + 1]];
+                const int32_t step = std::abs(a - b);
+                // Without a branch: which steps count is as good as random.
+                variation += step > kStepThreshold ? step : 0;
                 lineSum += a;
+                a = between;
+                between = b;
             }
             grey += lineSum;
             lineMean[t] = lineSum / n;

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "maps/block_offsets.h"
+#include "core/pixel_offset.h"
 
 namespace fenrax {
 

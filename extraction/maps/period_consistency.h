@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "interface/geometry.h"
+#include "core/geometry.h"
 
 namespace fenrax {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "interface/geometry.h"
+#include "core/geometry.h"
 #include "maps/ridge_signature.h"
 
 namespace fenrax {

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "maps/block_offsets.h"
+#include "core/pixel_offset.h"
 #include "maps/direction_lines.h"
 
 namespace fenrax {

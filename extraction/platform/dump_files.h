@@ -2,7 +2,7 @@
 // truncated, bytes without header.
 #pragma once
 
-#include "interface/debug_dumps.h"
+#include "core/debug_dumps.h"
 
 namespace fenrax {
 

@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <span>
 
-#include "interface/geometry.h"
+#include "core/geometry.h"
+#include "core/minutia.h"
 
 namespace fenrax {
 
@@ -29,18 +30,6 @@ struct TemplateFormat {
 
 // 256 selects the short template; any other request the long one of 400 bytes.
 TemplateFormat SelectTemplateFormat(int32_t requestedSize);
-
-inline constexpr uint8_t kRidgeEnding = 1;
-inline constexpr uint8_t kBifurcation = 0;
-
-// A minutia as the template stores it: direction in units of 360/128 degrees from +x
-// towards +y (rows grow downwards), position in pixels from the raw image's centre.
-struct MinutiaCandidate {
-    int32_t direction = 0;  // 0..127
-    uint8_t type = kRidgeEnding;
-    int32_t rx = 0;
-    int32_t ry = 0;
-};
 
 // Writes the plain template into buffer (format.size bytes): every byte not covered by a
 // field or a stored record is 0, so a template depends on its image alone. At most

@@ -7,7 +7,7 @@
 
 #include "enhancement/half_equalisation.h"
 #include "enhancement/smoothing.h"
-#include "interface/extraction_pipeline.h"
+#include "pipeline/extraction_pipeline.h"
 
 namespace fenrax {
 namespace {

@@ -1,6 +1,6 @@
 // The working geometry: margins, padded size and block grid of each image size.
 
-#include "interface/geometry.h"
+#include "core/geometry.h"
 
 #include <gtest/gtest.h>
 

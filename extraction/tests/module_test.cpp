@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "fpsynth/fpsynth.h"
 #include "scratch_folder.h"
 #include "support/test_images.h"
+#include "template/template_reader.h"
 
 namespace {
 
@@ -132,8 +134,9 @@ TEST_F(Module, TemplateSizeDecidesTheBytesWrittenAndTheMark)
         for (size_t i = c.written; i < out.size(); ++i) {
             ASSERT_EQ(out[i], kUntouched) << "byte " << i << " of a " << c.requested << " request";
         }
-        const std::vector<uint8_t> plain = fenrax::testing::DecryptTemplate(std::span(out).first(c.written));
-        EXPECT_EQ(plain[13], 0) << c.requested;  // no minutiae before their stage exists
+        const std::vector<uint8_t> plain = fenrax::DecryptTemplate(std::span(out).first(c.written));
+        // Straight stripes end only at the image's edge, where no minutia is kept.
+        EXPECT_EQ(plain[13], 0) << c.requested;
         EXPECT_EQ(plain[14] | plain[15] << 8, 130) << c.requested;
         EXPECT_EQ(plain[16] | plain[17] << 8, 150) << c.requested;
         EXPECT_EQ(plain[19], c.mark) << c.requested;
@@ -149,7 +152,7 @@ TEST_F(Module, ASecondInitialisationKeepsTheFirstGeometry)
     std::vector<uint8_t> out(512, kUntouched);
     ASSERT_EQ(process(image.data(), out.data(), 1), 0);
     EXPECT_EQ(out[400], kUntouched);
-    const std::vector<uint8_t> plain = fenrax::testing::DecryptTemplate(std::span(out).first(400));
+    const std::vector<uint8_t> plain = fenrax::DecryptTemplate(std::span(out).first(400));
     EXPECT_EQ(plain[14], 150);
     EXPECT_EQ(plain[16], 150);
     EXPECT_EQ(plain[19], 0x5C);
@@ -173,7 +176,7 @@ TEST_F(Module, AfterReleaseProcessAnswers106UntilANewGeometry)
     ASSERT_EQ(init(257, 255, 0, 256), 0);
     const std::vector<uint8_t> other(257 * 255, 60);
     ASSERT_EQ(process(other.data(), out.data(), 0), 0);
-    const std::vector<uint8_t> plain = fenrax::testing::DecryptTemplate(std::span(out).first(256));
+    const std::vector<uint8_t> plain = fenrax::DecryptTemplate(std::span(out).first(256));
     EXPECT_EQ(plain[14], 128);
     EXPECT_EQ(plain[16], 127);
     EXPECT_EQ(plain[19], 0x3E);
@@ -189,18 +192,62 @@ TEST_F(Module, WritesDebugDumpsOnlyWhenBitZeroIsSet)
         ASSERT_EQ(process(image.data(), out.data(), flags), 0);
         EXPECT_TRUE(Files().empty()) << flags;
     }
+    const std::set<std::string> dumps = {"bin.raw", "dir.dat", "enh.raw", "res.raw", "thn.raw"};
     for (const int32_t flags : {1, 3, -1}) {
         ASSERT_EQ(process(image.data(), out.data(), flags), 0);
-        EXPECT_EQ(Files(), (std::set<std::string>{"dir.dat", "enh.raw"})) << flags;
-        EXPECT_EQ(std::filesystem::file_size("enh.raw"), 272u * 272u);
+        ASSERT_EQ(Files(), dumps) << flags;
+        for (const char* name : {"enh.raw", "bin.raw", "thn.raw", "res.raw"}) {
+            EXPECT_EQ(std::filesystem::file_size(name), 272u * 272u) << name;
+        }
         ASSERT_EQ(std::filesystem::file_size("dir.dat"), 34u * 34u);
         const std::string directions = work_.Read("dir.dat");
         // Horizontal stripes: direction 0 inside, 8 on the outer ring.
         EXPECT_EQ(directions[0], 8);
         EXPECT_EQ(directions[34 * 17 + 17], 0);
         EXPECT_EQ(directions[34 * 33 + 33], 8);
-        std::filesystem::remove("dir.dat");
-        std::filesystem::remove("enh.raw");
+        // The binary image is ridge (0) or background (200), the skeletons 0 on 255; the
+        // skeletons have lines along the stripes, and the repaired one a clear frame.
+        const std::string binary = work_.Read("bin.raw");
+        EXPECT_EQ(std::set<char>(binary.begin(), binary.end()), (std::set<char>{0, static_cast<char>(200)}));
+        for (const char* name : {"thn.raw", "res.raw"}) {
+            const std::string skeleton = work_.Read(name);
+            EXPECT_EQ(std::set<char>(skeleton.begin(), skeleton.end()), (std::set<char>{0, static_cast<char>(255)}))
+                << name;
+        }
+        const std::string repaired = work_.Read("res.raw");
+        for (size_t x = 0; x < 272; ++x) {
+            ASSERT_EQ(repaired[4 * 272 + x], static_cast<char>(255)) << x;
+            ASSERT_EQ(repaired[x * 272 + 266], static_cast<char>(255)) << x;
+        }
+        for (const std::string& name : dumps) {
+            std::filesystem::remove(name);
+        }
+    }
+}
+
+TEST_F(Module, AFingerprintGivesATemplateOfItsMinutiae)
+{
+    fpsynth::MasterOptions m;
+    m.seed = 5;
+    m.patternClass = fpsynth::PatternClass::Whorl;
+    const fpsynth::Impression imp = fpsynth::RenderImpression(fpsynth::MasterFingerprint::Generate(m),
+                                                              fpsynth::CleanImpressionOptions(300, 300, 9));
+    for (const int32_t size : {400, 256}) {
+        ASSERT_EQ(init(300, 300, 0, size), 0);
+        std::vector<uint8_t> out(static_cast<size_t>(size));
+        ASSERT_EQ(process(imp.image.pixels.data(), out.data(), 0), 0);
+        const fenrax::TemplateReading reading = fenrax::ReadEncryptedTemplate(out);
+        ASSERT_TRUE(reading.contents) << reading.error;
+        const std::vector<fenrax::ListedMinutia> list = fenrax::ToMinutiaList(*reading.contents);
+        EXPECT_GT(list.size(), 20u) << size;
+        EXPECT_LE(list.size(), size == 400 ? 92u : 62u);
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_TRUE(list[i].column >= 0 && list[i].column < 300 && list[i].row >= 0 && list[i].row < 300);
+            if (i > 0) {
+                EXPECT_LE(list[i].column, list[i - 1].column) << "stored from right to left";
+            }
+        }
+        ASSERT_EQ(freeMem(), 0);
     }
 }
 
@@ -226,6 +273,7 @@ TEST_F(Module, SameImageGivesTheSameTemplateAndDumps)
 TEST_F(Module, ADumpThatCannotBeWrittenIsSkipped)
 {
     std::filesystem::create_directory("enh.raw");  // cannot be opened as a file
+    std::filesystem::create_directory("thn.raw");
     ASSERT_EQ(init(256, 256, 0, 400), 0);
     const std::vector<uint8_t> image = fenrax::testing::StripeImage(256, 256, 8, 0);
     std::vector<uint8_t> quiet(400);
@@ -234,6 +282,7 @@ TEST_F(Module, ADumpThatCannotBeWrittenIsSkipped)
     EXPECT_EQ(process(image.data(), dumped.data(), 1), 0);
     EXPECT_EQ(quiet, dumped);
     EXPECT_EQ(std::filesystem::file_size("dir.dat"), 34u * 34u);
+    EXPECT_EQ(std::filesystem::file_size("res.raw"), 272u * 272u);
 }
 
 TEST_F(Module, RefusesAGeometryItCannotServe)

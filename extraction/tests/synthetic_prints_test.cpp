@@ -1,6 +1,7 @@
-// The block maps on synthetic fingerprints: clean impressions of every pattern class,
-// whose ridges are exactly the generated ones, compared block by block with the ridge
-// orientation and period that the image itself shows.
+// The extractor on synthetic fingerprints: clean impressions of every pattern class, whose
+// ridges are exactly the generated ones. The block maps are compared block by block with
+// the ridge orientation and period that the image itself shows; the minutiae of the
+// template with the ground truth.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 #include <vector>
 
 #include "fpsynth/fpsynth.h"
-#include "interface/extraction_pipeline.h"
+#include "pipeline/extraction_pipeline.h"
+#include "support/minutiae_truth.h"
 #include "support/ridge_reference.h"
 
 namespace fenrax {
@@ -84,15 +86,18 @@ Agreement Compare(const fpsynth::Impression& imp)
 
 // Each pattern class at both benchmark sizes: directions within one class (22.5 degrees)
 // of the image's own orientation on at least 90 % of the foreground blocks, periods
-// within 15 % of its ridge spacing on at least 90 % of them.
+// within 15 % of its ridge spacing on at least 90 % of them; and of the template's
+// minutiae, matched with the ground truth within 8 pixels and 30 degrees, at least 70 %
+// are true and 70 % of the true ones are there, all inside the raw image. (One test for
+// both: growing the master is most of its time.)
 class SyntheticPrints : public ::testing::TestWithParam<fpsynth::PatternClass> {};
 
-TEST_P(SyntheticPrints, MapsFollowTheRidgesOfCleanImpressions)
+TEST_P(SyntheticPrints, MapsAndMinutiaeFollowCleanImpressions)
 {
-    fpsynth::MasterOptions m;
-    m.seed = 11 + static_cast<uint64_t>(GetParam());
-    m.patternClass = GetParam();
-    const fpsynth::MasterFingerprint master = fpsynth::MasterFingerprint::Generate(m);
+    fpsynth::MasterOptions options;
+    options.seed = 11 + static_cast<uint64_t>(GetParam());
+    options.patternClass = GetParam();
+    const fpsynth::MasterFingerprint master = fpsynth::MasterFingerprint::Generate(options);
     for (const int side : {256, 300}) {
         const fpsynth::Impression imp =
             fpsynth::RenderImpression(master, fpsynth::CleanImpressionOptions(side, side, 5 + side));
@@ -102,6 +107,15 @@ TEST_P(SyntheticPrints, MapsFollowTheRidgesOfCleanImpressions)
         EXPECT_GE(a.directionsAgree, 0.9 * a.blocks);
         EXPECT_GE(a.periodsJudged, 0.9 * a.blocks);
         EXPECT_GE(a.periodsAgree, 0.9 * a.periodsJudged);
+
+        const std::vector<ListedMinutia> found = testing::ExtractMinutiae(imp.image);
+        const testing::TruthMatch m = testing::MatchWithTruth(found, imp.minutiae);
+        ASSERT_GT(m.truth, 15);
+        EXPECT_GE(m.Precision(), 0.7) << m.matched << " of " << m.detected << " stored";
+        EXPECT_GE(m.Recall(), 0.7) << m.matched << " of " << m.truth << " true";
+        for (const ListedMinutia& l : found) {
+            EXPECT_TRUE(l.column >= 0 && l.row >= 0 && l.column < side && l.row < side) << l.column << ", " << l.row;
+        }
     }
 }
 

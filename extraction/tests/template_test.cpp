@@ -1,16 +1,19 @@
 // The template: DES as the standard defines it, the module key, the plain layout of the
-// header and of the minutia records in both formats.
+// header and of the minutia records in both formats, and reading templates back.
 
 #include <gtest/gtest.h>
 #include <nettle/des.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "template/template_cipher.h"
 #include "template/template_format.h"
+#include "template/template_reader.h"
 
 namespace fenrax {
 namespace {
@@ -186,6 +189,90 @@ TEST(TemplateLayout, LongTemplateStoresAtMost92MinutiaeAfterTheHeader)
     for (int b = 20; b < 32; ++b) {
         EXPECT_EQ(buffer[static_cast<size_t>(b)], 0) << b;
     }
+}
+
+TEST(TemplateReading, GivesBackWhatWasStoredInBothFormats)
+{
+    const std::vector<MinutiaCandidate> minutiae = {{10, kRidgeEnding, 5, -3},
+                                                    {127, kBifurcation, -300, 256},
+                                                    {64, kRidgeEnding, 255, -255},
+                                                    {0, kBifurcation, 0, 0}};
+    for (const int32_t size : {256, 400}) {
+        const TemplateFormat format = SelectTemplateFormat(size);
+        std::vector<MinutiaCandidate> many;
+        for (int i = 0; i < 70; ++i) {
+            many.push_back(minutiae[static_cast<size_t>(i) % minutiae.size()]);
+        }
+        std::vector<uint8_t> buffer(static_cast<size_t>(size));
+        AssembleTemplate(buffer, format, *MakeGeometry(301, 300), many);
+        EncryptTemplate(buffer);
+        const TemplateReading reading = ReadEncryptedTemplate(buffer);
+        ASSERT_TRUE(reading.contents) << reading.error;
+        const TemplateContents& t = *reading.contents;
+        EXPECT_EQ(t.size, size);
+        EXPECT_EQ(t.mark, format.mark);
+        EXPECT_EQ(t.halfWidth, 150);
+        EXPECT_EQ(t.halfHeight, 150);
+        ASSERT_EQ(t.minutiae.size(), static_cast<size_t>(std::min(70, format.maxMinutiae)));
+        for (size_t i = 0; i < t.minutiae.size(); ++i) {
+            const MinutiaCandidate& want = many[i];
+            const StoredMinutia& got = t.minutiae[i];
+            EXPECT_EQ(got.minutia.direction, want.direction) << i;
+            EXPECT_EQ(got.minutia.type, want.type) << i;
+            // Sizes beyond 255 are stored as 255 with a flag.
+            EXPECT_EQ(got.minutia.rx, std::clamp(want.rx, -255, 255)) << i;
+            EXPECT_EQ(got.minutia.ry, std::clamp(want.ry, -255, 255)) << i;
+            EXPECT_EQ(got.xBeyond, std::abs(want.rx) > 255) << i;
+            EXPECT_EQ(got.yBeyond, std::abs(want.ry) > 255) << i;
+        }
+        // As a list in image coordinates: the centre plus the offset, whole degrees.
+        const std::vector<ListedMinutia> list = ToMinutiaList(t);
+        EXPECT_EQ(list[0].column, 155);
+        EXPECT_EQ(list[0].row, 147);
+        EXPECT_EQ(list[0].degrees, 28);  // 10 x 2.8125 = 28.125
+        EXPECT_TRUE(list[0].ending);
+        EXPECT_EQ(list[2].degrees, 180);
+        EXPECT_FALSE(list[3].ending);
+    }
+}
+
+TEST(TemplateReading, RefusesWhatNoTemplateHolds)
+{
+    std::vector<uint8_t> good(400);
+    AssembleTemplate(good, SelectTemplateFormat(400), *MakeGeometry(300, 300),
+                     std::vector<MinutiaCandidate>{{3, kRidgeEnding, -4, 300}});
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint8_t value;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the short mark in a long template", 19, 0x3E, "byte 19 is 0x3E"},
+        {"reserved byte 12", 12, 1, "reserved byte 12"},
+        {"reserved byte 18", 18, 7, "reserved byte 18"},
+        {"93 minutiae", 13, 93, "at most 92"},
+        {"a low flag bit", 35, 0x41, "minutia 1 has flags 0x41"},
+        {"beyond 255 without 255", 34, 200, "minutia 1 has flags 0x90"},
+        {"a sign on 0", 33, 0, "minutia 1 has flags 0x90"},
+    };
+    ASSERT_TRUE(ReadPlainTemplate(good).contents);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        bad[c.offset] = c.value;
+        const TemplateReading reading = ReadPlainTemplate(bad);
+        EXPECT_FALSE(reading.contents) << c.what;
+        EXPECT_NE(reading.error.find(c.error), std::string::npos) << c.what << ": " << reading.error;
+    }
+    EXPECT_NE(ReadPlainTemplate(std::vector<uint8_t>(300)).error.find("256 or 400 bytes, not 300"), std::string::npos);
+    EXPECT_FALSE(ReadEncryptedTemplate(std::vector<uint8_t>()).contents);
+    // Bytes under another key do not decrypt to a template.
+    std::vector<uint8_t> other = good;
+    des_ctx context{};
+    const uint8_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    des_set_key(&context, key);
+    des_encrypt(&context, other.size(), other.data(), other.data());
+    EXPECT_FALSE(ReadEncryptedTemplate(other).contents);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "interface/geometry.h"
+#include "core/geometry.h"
 #include "tools/png_file.h"
 
 namespace fenrax::tools {

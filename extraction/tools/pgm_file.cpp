@@ -1,6 +1,6 @@
 #include "tools/pgm_file.h"
 
-#include "interface/geometry.h"
+#include "core/geometry.h"
 
 namespace fenrax::tools {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interface/extraction_pipeline.h"
+#include "pipeline/extraction_pipeline.h"
 
 namespace fenrax::testing {
 

@@ -1,7 +1,5 @@
 #include "support/test_images.h"
 
-#include <nettle/des.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -23,16 +21,6 @@ std::vector<uint8_t> StripeImage(int width, int height, double period, double an
         }
     }
     return image;
-}
-
-std::vector<uint8_t> DecryptTemplate(std::span<const uint8_t> encrypted)
-{
-    const uint8_t key[8] = {0x07, 0x03, 0x05, 0x09, 0x02, 0x06, 0x03, 0x05};
-    des_ctx context{};
-    des_set_key(&context, key);
-    std::vector<uint8_t> plain(encrypted.begin(), encrypted.end());
-    des_decrypt(&context, plain.size(), plain.data(), plain.data());
-    return plain;
 }
 
 }  // namespace fenrax::testing

@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "template/template_reader.h"
+
 namespace fenrax::testing {
 
 // Straight stripes of a cosine profile: ridges (dark, level mid - amplitude) run along
 // angleDegrees (from +x towards +y, rows grow downwards) and repeat every period pixels.
 std::vector<uint8_t> StripeImage(int width, int height, double period, double angleDegrees, int mid = 128,
                                  int amplitude = 90);
-
-// The template decrypted with the module key (DES ECB), as a reader of templates does.
-std::vector<uint8_t> DecryptTemplate(std::span<const uint8_t> encrypted);
 
 // Makes a folder the current one for the life of the object, so that debug dumps land in
 // it rather than in the build tree.

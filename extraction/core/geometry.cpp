@@ -1,4 +1,4 @@
-#include "interface/geometry.h"
+#include "core/geometry.h"
 
 namespace fenrax {
 namespace {
