@@ -25,20 +25,13 @@
 #include "core/template_layout.h"
 #include "interchange/kit_templates.h"
 #include "interchange/minutiae_record.h"
+#include "interchange/view_description.h"
 
 namespace kestrix::interchange {
 
 // The reader's images.
 inline constexpr uint16_t kReaderPixelsPerCentimetre = 197;  // 500 dpi
 inline constexpr int kListLimit = kMaxListMinutiae - 1;      // 99
-
-// What a record says about a view that the templates do not know.
-struct ViewDescription {
-    uint8_t fingerPosition = 0;  // unknown finger
-    uint8_t viewNumber = 0;
-    uint8_t impressionType = 0;  // live-scan plain
-    uint8_t fingerQuality = 0;
-};
 
 // The image grows to hold every minutia (extraction's copies may stand beyond it).
 MinutiaeRecord RecordFromKitTemplate(const KitTemplate& kitTemplate, RecordFormat format,

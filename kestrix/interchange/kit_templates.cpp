@@ -1,6 +1,8 @@
 #include "interchange/kit_templates.h"
 
 #include <algorithm>
+#include <iomanip>
+#include <sstream>
 
 #include "core/template_layout.h"
 #include "core/template_words.h"
@@ -162,6 +164,27 @@ KitTemplateReading ReadKitTemplate(std::span<const uint8_t> bytes)
         }
     }
     return {};
+}
+
+std::string DescribeKitTemplate(const KitTemplate& kitTemplate)
+{
+    std::ostringstream out;
+    out << "reader library " << KitTemplateName(kitTemplate.kind) << "\n"
+        << "image: 352 x 288 pixels at 500 dpi\n"
+        << "minutiae: " << kitTemplate.minutiae.size() << "\n";
+    if (!kitTemplate.minutiae.empty()) {
+        out << "     #    row  column  direction (degrees)\n";
+    }
+    for (size_t k = 0; k < kitTemplate.minutiae.size(); ++k) {
+        const Minutia& m = kitTemplate.minutiae[k];
+        out << std::setw(6) << k + 1 << std::setw(7) << m.row << std::setw(8) << m.column << std::setw(11)
+            << m.direction << "\n";
+    }
+    if (!kitTemplate.minutiae.empty()) {
+        out << "Directions count counter-clockwise from the direction of growing columns; the\n"
+               "templates keep no minutia type.\n";
+    }
+    return out.str();
 }
 
 }  // namespace kestrix::interchange

@@ -39,4 +39,7 @@ std::optional<KitTemplateKind> KitTemplateKindOfSize(size_t size);
 // zero bytes (extraction found too few minutiae) reads as no minutiae.
 KitTemplateReading ReadKitTemplate(std::span<const uint8_t> bytes);
 
+// The template's kind and minutiae (row, column, direction) for people to read.
+std::string DescribeKitTemplate(const KitTemplate& kitTemplate);
+
 }  // namespace kestrix::interchange
