@@ -150,16 +150,19 @@ ExtractorTemplateText DescribeExtractorTemplate(std::span<const uint8_t> encrypt
         << " pixels, or one more (the template keeps half sizes)\n"
         << "minutiae: " << t.minutiae.size() << "\n";
     if (!t.minutiae.empty()) {
-        out << "     #  x from centre  y from centre  column    row  direction (1/128 turn clockwise)  type\n";
+        out << "     #     x     y  column    row  direction  degrees  type\n";
     }
     const std::vector<fenrax::ListedMinutia> listed = fenrax::ToMinutiaList(t);
     for (size_t k = 0; k < t.minutiae.size(); ++k) {
         const fenrax::StoredMinutia& s = t.minutiae[k];
-        out << std::setw(6) << k + 1 << std::setw(14) << s.minutia.rx << (s.xBeyond ? "+" : " ") << std::setw(14)
-            << s.minutia.ry << (s.yBeyond ? "+" : " ") << std::setw(7) << listed[k].column << std::setw(7)
-            << listed[k].row << std::setw(11) << s.minutia.direction << " (" << std::setw(3) << listed[k].degrees
-            << " degrees)" << std::setw(20) << (s.minutia.type == fenrax::kRidgeEnding ? "ridge ending" : "bifurcation")
-            << "\n";
+        out << std::setw(6) << k + 1 << std::setw(6) << s.minutia.rx << (s.xBeyond ? "+" : " ") << std::setw(5)
+            << s.minutia.ry << (s.yBeyond ? "+" : " ") << std::setw(6) << listed[k].column << std::setw(7)
+            << listed[k].row << std::setw(11) << s.minutia.direction << std::setw(9) << listed[k].degrees << "  "
+            << (s.minutia.type == fenrax::kRidgeEnding ? "ridge ending" : "bifurcation") << "\n";
+    }
+    if (!t.minutiae.empty()) {
+        out << "x and y count from the image's centre; directions in 1/128 of a turn and in degrees,\n"
+               "clockwise as the image is seen (from growing x towards growing y).\n";
     }
     if (std::any_of(t.minutiae.begin(), t.minutiae.end(), [](const auto& s) { return s.xBeyond || s.yBeyond; })) {
         out << "+ stored as 255: the minutia lies further from the centre, where is not known\n";

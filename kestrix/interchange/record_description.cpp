@@ -83,17 +83,16 @@ std::string DescribeRecord(const MinutiaeRecord& record, size_t size)
             << FingerName(view.fingerPosition) << "), view number " << int{view.viewNumber} << ", "
             << ImpressionName(view.impressionType) << " (" << int{view.impressionType} << "), finger quality "
             << int{view.fingerQuality} << "\n"
-            << "  minutiae: " << view.minutiae.size() << "\n";
+            << "  minutiae: " << view.minutiae.size() << " (angles in units of " << unit << ")\n";
         if (!view.minutiae.empty()) {
-            out << "       #      x      y  angle (" << unit << ")  degrees  type           quality\n";
+            out << "       #      x      y  angle  degrees  type          quality\n";
         }
         for (size_t k = 0; k < view.minutiae.size(); ++k) {
             const RecordMinutia& m = view.minutiae[k];
-            out << std::setw(8) << k + 1 << std::setw(7) << m.x << std::setw(7) << m.y << std::setw(8) << int{m.angle}
-                << std::setw(static_cast<int>(std::string_view(unit).size()) + 5) << std::fixed << std::setprecision(1)
-                << RecordAngleDegrees(m.angle, record.format) << "  " << std::left << std::setw(13)
-                << MinutiaTypeName(m.type) << std::right << std::setw(8) << int{m.quality}
-                << (m.quality == 0 ? " (not reported)" : "") << "\n";
+            out << std::setw(8) << k + 1 << std::setw(7) << m.x << std::setw(7) << m.y << std::setw(7) << int{m.angle}
+                << std::setw(9) << std::fixed << std::setprecision(1) << RecordAngleDegrees(m.angle, record.format)
+                << "  " << std::left << std::setw(12) << MinutiaTypeName(m.type) << std::right << std::setw(9)
+                << int{m.quality} << (m.quality == 0 ? " (not reported)" : "") << "\n";
         }
         if (view.extendedData.empty()) {
             out << "  extended data: none\n";

@@ -246,7 +246,7 @@ TEST(ExtractorTemplateConversion, DescribesATemplate)
     const ExtractorTemplateText text =
         DescribeExtractorTemplate(LaidOut(300, 300, {{32, fenrax::kBifurcation, -10, 20}}, 256));
     ASSERT_EQ(text.error, "");
-    for (const char* part : {"256 bytes (short)", "300 x 300", "minutiae: 1", "bifurcation", "90 degrees"}) {
+    for (const char* part : {"256 bytes (short)", "300 x 300", "minutiae: 1", "32       90  bifurcation", "clockwise"}) {
         EXPECT_NE(text.text.find(part), std::string::npos) << part << "\n" << text.text;
     }
 }
