@@ -50,11 +50,7 @@ ExtractorRecordConversion RecordFromExtractorTemplate(std::span<const uint8_t> e
     record.imageHeight = static_cast<uint16_t>(2 * contents.halfHeight);
     record.xResolution = pixelsPerCentimetre;
     record.yResolution = pixelsPerCentimetre;
-    FingerView view;
-    view.fingerPosition = description.fingerPosition;
-    view.viewNumber = description.viewNumber;
-    view.impressionType = description.impressionType;
-    view.fingerQuality = description.fingerQuality;
+    FingerView view = DescribedView(description);
     // The extractor's own list gives each minutia's place in the image.
     const std::vector<fenrax::ListedMinutia> listed = fenrax::ToMinutiaList(contents);
     for (size_t k = 0; k < contents.minutiae.size(); ++k) {

@@ -88,11 +88,7 @@ MinutiaeRecord RecordFromKitTemplate(const KitTemplate& kitTemplate, RecordForma
     record.imageHeight = kImageHeight;
     record.xResolution = kReaderPixelsPerCentimetre;
     record.yResolution = kReaderPixelsPerCentimetre;
-    FingerView view;
-    view.fingerPosition = description.fingerPosition;
-    view.viewNumber = description.viewNumber;
-    view.impressionType = description.impressionType;
-    view.fingerQuality = description.fingerQuality;
+    FingerView view = DescribedView(description);
     for (const Minutia& m : kitTemplate.minutiae) {
         record.imageWidth = std::max(record.imageWidth, static_cast<uint16_t>(m.column + 1));
         record.imageHeight = std::max(record.imageHeight, static_cast<uint16_t>(m.row + 1));

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "interchange/minutiae_record.h"
+
 namespace kestrix::interchange {
 
 struct ViewDescription {
@@ -11,5 +13,16 @@ struct ViewDescription {
     uint8_t impressionType = 0;  // live-scan plain
     uint8_t fingerQuality = 0;   // not measured
 };
+
+// A view of the described finger, without minutiae yet.
+inline FingerView DescribedView(const ViewDescription& description)
+{
+    FingerView view;
+    view.fingerPosition = description.fingerPosition;
+    view.viewNumber = description.viewNumber;
+    view.impressionType = description.impressionType;
+    view.fingerQuality = description.fingerQuality;
+    return view;
+}
 
 }  // namespace kestrix::interchange

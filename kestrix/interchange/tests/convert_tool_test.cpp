@@ -222,16 +222,18 @@ TEST_F(ConvertTool, UsageMistakesNameTheArgument)
         std::string part;
     };
     const std::string in = Extracted();
+    // Outputs go to the scratch folder, should a mistake not be caught.
+    const std::string o = scratch.Path("o");
     const std::vector<Case> cases = {
         {{}, "a command is missing"},
-        {{"to-jpeg", in, "o"}, "unknown command 'to-jpeg'"},
+        {{"to-jpeg", in, o}, "unknown command 'to-jpeg'"},
         {{"to-iso", in}, "OUT is missing"},
         {{"from-iso", "a", "b", "c"}, "'c' is one argument too many"},
-        {{"to-iso", "--finger", "11", in, "o"}, "--finger: '11' is not a whole number from 0 to 10"},
-        {{"from-iso", "--as", "png", in, "o"}, "--as: 'png' is none of"},
-        {{"to-iso", "--view", "2", in, "o"}, "--view belongs to from-iso and from-ansi"},
+        {{"to-iso", "--finger", "11", in, o}, "--finger: '11' is not a whole number from 0 to 10"},
+        {{"from-iso", "--as", "png", in, o}, "--as: 'png' is none of"},
+        {{"to-iso", "--view", "2", in, o}, "--view belongs to from-iso and from-ansi"},
         {{"show", "--finger", "1", in}, "--finger belongs to to-iso and to-ansi"},
-        {{"to-iso", "--dpi", "1000", in, scratch.Path("o")}, "--dpi: '" + in + "' is a template of the reader library"},
+        {{"to-iso", "--dpi", "1000", in, o}, "--dpi: '" + in + "' is a template of the reader library"},
         {{"show", "--frobnicate"}, "unknown option '--frobnicate'"},
     };
     for (const Case& c : cases) {

@@ -29,6 +29,7 @@ namespace kestrix::interchange {
 namespace {
 
 using testing::Bytes;
+using testing::ThroughBytes;
 
 // The extractor's long template of a synthetic print of the given size.
 Bytes ExtractedTemplate(int width, int height, int finger)
@@ -72,15 +73,6 @@ std::vector<std::tuple<int32_t, int32_t, int32_t, int>> Sorted(const fenrax::Tem
     }
     std::sort(minutiae.begin(), minutiae.end());
     return minutiae;
-}
-
-MinutiaeRecord ThroughBytes(const MinutiaeRecord& record)
-{
-    const RecordWriting written = WriteMinutiaeRecord(record);
-    EXPECT_EQ(written.error, "");
-    const RecordReading read = ReadMinutiaeRecord(written.bytes, record.format);
-    EXPECT_TRUE(read.record) << read.error;
-    return read.record.value_or(MinutiaeRecord{});
 }
 
 // Through an ISO record an extracted template comes back with the same minutiae; through
@@ -246,7 +238,8 @@ TEST(ExtractorTemplateConversion, DescribesATemplate)
     const ExtractorTemplateText text =
         DescribeExtractorTemplate(LaidOut(300, 300, {{32, fenrax::kBifurcation, -10, 20}}, 256));
     ASSERT_EQ(text.error, "");
-    for (const char* part : {"256 bytes (short)", "300 x 300", "minutiae: 1", "32       90  bifurcation", "clockwise"}) {
+    for (const char* part :
+         {"256 bytes (short)", "300 x 300", "minutiae: 1", "32       90  bifurcation", "clockwise"}) {
         EXPECT_NE(text.text.find(part), std::string::npos) << part << "\n" << text.text;
     }
 }

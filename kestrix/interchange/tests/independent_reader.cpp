@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "interchange/record_reader.h"
+#include "interchange/record_writer.h"
+
 namespace kestrix::interchange::testing {
 
 int Be16(const Bytes& b, size_t at)
@@ -62,6 +65,15 @@ Decoded DecodeIndependently(const Bytes& b, bool ansi)
     }
     d.end = at;
     return d;
+}
+
+MinutiaeRecord ThroughBytes(const MinutiaeRecord& record)
+{
+    const RecordWriting written = WriteMinutiaeRecord(record);
+    EXPECT_EQ(written.error, "");
+    const RecordReading read = ReadMinutiaeRecord(written.bytes, record.format);
+    EXPECT_TRUE(read.record) << read.error;
+    return read.record.value_or(MinutiaeRecord{});
 }
 
 }  // namespace kestrix::interchange::testing

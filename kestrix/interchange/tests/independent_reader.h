@@ -1,12 +1,14 @@
 // A reader of the two record layouts written from their tables, sharing nothing with the
 // library: fields at their offsets, big-endian. The tests hold what the library writes
-// against it.
+// against it. Beside it, the library's own round trip through bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "interchange/minutiae_record.h"
 
 namespace kestrix::interchange::testing {
 
@@ -33,5 +35,8 @@ uint32_t Be32(const Bytes& b, size_t at);
 
 // Records what it finds wrong with the fixed bytes as test failures.
 Decoded DecodeIndependently(const Bytes& b, bool ansi);
+
+// The record written and read back by the library; failures are test failures.
+MinutiaeRecord ThroughBytes(const MinutiaeRecord& record);
 
 }  // namespace kestrix::interchange::testing

@@ -29,6 +29,7 @@ namespace kestrix::interchange {
 namespace {
 
 using testing::Bytes;
+using testing::ThroughBytes;
 
 std::vector<uint8_t> ExtractedRecord(int finger)
 {
@@ -71,15 +72,6 @@ int CircularDistance(int a, int b)
 {
     const int d = std::abs(a - b) % 360;
     return std::min(d, 360 - d);
-}
-
-MinutiaeRecord ThroughBytes(const MinutiaeRecord& record)
-{
-    const RecordWriting written = WriteMinutiaeRecord(record);
-    EXPECT_EQ(written.error, "");
-    const RecordReading read = ReadMinutiaeRecord(written.bytes, record.format);
-    EXPECT_TRUE(read.record) << read.error;
-    return read.record.value_or(MinutiaeRecord{});
 }
 
 // An extracted feature record through a written and read record of each format and back:
