@@ -4,7 +4,7 @@
 //
 //     kestrix-convert to-iso|to-ansi [--finger N] [--dpi DPI] [--] TEMPLATE OUT
 //     kestrix-convert from-iso|from-ansi [--view N] [--as KIND] [--] RECORD OUT
-//     kestrix-convert show [--] FILE...
+//     kestrix-convert show [--png PICTURE.png [--view N]] [--] FILE...
 //
 // Exit codes: 0 done; 1 a file cannot be read or written, is not what it must be, or
 // cannot be converted (the file and the reason named); 2 a usage mistake.
@@ -27,6 +27,7 @@
 #include "interchange/record_reader.h"
 #include "interchange/record_writer.h"
 #include "kestrix/kestrix.h"
+#include "tools/record_picture.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ constexpr std::uintmax_t kLargestInput = 32u << 20;
 constexpr const char* kUsage =
     "Usage: kestrix-convert to-iso|to-ansi [--finger N] [--dpi DPI] [--] TEMPLATE OUT\n"
     "       kestrix-convert from-iso|from-ansi [--view N] [--as KIND] [--] RECORD OUT\n"
-    "       kestrix-convert show [--] FILE...\n";
+    "       kestrix-convert show [--png PICTURE.png [--view N]] [--] FILE...\n";
 
 void PrintHelp()
 {
@@ -65,10 +66,16 @@ void PrintHelp()
                  "                 (1..5 right thumb to little finger, 6..10 left)\n"
                  "  --dpi DPI      to-*: resolution of the images an extractor template was made from\n"
                  "                 (default 500); the reader library's images are 500 dpi\n"
-                 "  --view N       from-*: the finger view to convert, from 1 (default 1)\n"
+                 "  --view N       from-*: the finger view to convert, from 1 (default 1); show: the\n"
+                 "                 view to draw\n"
                  "  --as KIND      from-*: what OUT is: record (the reader library's 9456-byte feature\n"
                  "                 record, the default), 404 or 9052 (its templates), extractor (the\n"
                  "                 extractor's 400-byte template) or extractor-short (256 bytes)\n"
+                 "  --png PICTURE  show: also draw the minutiae of one FILE (its first view, or --view)\n"
+                 "                 at twice the image's size: ridge endings as red circles,\n"
+                 "                 bifurcations as blue squares, type other (the reader library's\n"
+                 "                 templates keep no type) as green diamonds, each with a stroke\n"
+                 "                 pointing in its direction\n"
                  "  --help         show this help and exit\n"
                  "  --version      show the version and exit\n"
                  "  --             end of options: what follows are file names\n"
@@ -144,6 +151,7 @@ struct Options {
     std::optional<int> dpi;
     std::optional<int> view;
     std::optional<std::string> as;
+    std::optional<std::string> png;
 };
 
 // A whole number from min to max, or none.
@@ -290,47 +298,72 @@ int FromRecord(const Options& options, RecordFormat format)
     return 0;
 }
 
-// What one file holds, in words; false when it is none of the records or templates.
-bool Show(const std::string& path)
+// What one file holds, in words, and its minutiae as a record to draw; none when it is
+// none of the records or templates (the reason already said).
+std::optional<MinutiaeRecord> Show(const std::string& path)
 {
     std::string error;
     const std::optional<std::vector<uint8_t>> bytes = ReadFile(path, error);
     if (!bytes) {
         Failure(error);
-        return false;
+        return std::nullopt;
     }
     std::cout << "== " << path << "\n";
     if (const std::optional<RecordFormat> format = DetectRecordFormat(*bytes)) {
-        const RecordReading read = ReadMinutiaeRecord(*bytes, *format);
+        RecordReading read = ReadMinutiaeRecord(*bytes, *format);
         if (!read.record) {
             Failure(path + ": " + read.error);
-            return false;
+            return std::nullopt;
         }
         std::cout << DescribeRecord(*read.record, bytes->size());
-        return true;
+        return std::move(read.record);
     }
     if (bytes->size() >= 4 && (*bytes)[0] == 'F' && (*bytes)[1] == 'M' && (*bytes)[2] == 'R') {
         // Begins like a record whose length field fits neither format: say why as ISO reads it.
         Failure(path + ": " + ReadMinutiaeRecord(*bytes, RecordFormat::Iso).error);
-        return false;
+        return std::nullopt;
     }
     if (IsExtractorTemplateSize(bytes->size())) {
         const ExtractorTemplateText text = DescribeExtractorTemplate(*bytes);
         if (!text.error.empty()) {
             Failure(path + ": " + text.error);
-            return false;
+            return std::nullopt;
         }
         std::cout << text.text;
-        return true;
+        return RecordFromExtractorTemplate(*bytes, RecordFormat::Iso, kReaderPixelsPerCentimetre).record;
     }
     const KitTemplateReading read = ReadKitTemplate(*bytes);
     if (!read.kitTemplate) {
         Failure(path +
                 ": not a finger minutiae record, nor a template of the reader library or the extractor: " + read.error);
-        return false;
+        return std::nullopt;
     }
     std::cout << DescribeKitTemplate(*read.kitTemplate);
-    return true;
+    return RecordFromKitTemplate(*read.kitTemplate, RecordFormat::Iso);
+}
+
+int ShowAll(const Options& options)
+{
+    if (options.png && options.files.size() != 1) {
+        return UsageError("--png draws one FILE, not " + std::to_string(options.files.size()));
+    }
+    bool all = true;
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        std::cout << (i > 0 ? "\n" : "");
+        const std::optional<MinutiaeRecord> shown = Show(options.files[i]);
+        all = shown.has_value() && all;
+        if (shown && options.png) {
+            const size_t view = static_cast<size_t>(options.view.value_or(1) - 1);
+            if (view >= shown->views.size()) {
+                return Failure(options.files[i] + ": no view " + std::to_string(view + 1) + " to draw, it has " +
+                               std::to_string(shown->views.size()));
+            }
+            if (!kestrix::tools::SavePng(*options.png, kestrix::tools::DrawRecordView(*shown, view))) {
+                return Failure("cannot write '" + *options.png + "'");
+            }
+        }
+    }
+    return all ? 0 : 1;
 }
 
 }  // namespace
@@ -356,11 +389,16 @@ int main(int argc, char** argv)
             const std::string version = GetSDKVersion();
             std::cout << kProgram << " (" << version.substr(0, version.find('\n')) << ")\n";
             return 0;
-        } else if (argument == "--finger" || argument == "--dpi" || argument == "--view" || argument == "--as") {
+        } else if (argument == "--finger" || argument == "--dpi" || argument == "--view" || argument == "--as" ||
+                   argument == "--png") {
             if (i + 1 >= argc) {
                 return UsageError(argument + " needs a value");
             }
             const std::string value = argv[++i];
+            if (argument == "--png") {
+                options.png = value;
+                continue;
+            }
             if (argument == "--as") {
                 if (value != "record" && value != "404" && value != "9052" && value != "extractor" &&
                     value != "extractor-short") {
@@ -399,19 +437,20 @@ int main(int argc, char** argv)
     if ((options.finger || options.dpi) && !toRecord) {
         return UsageError(std::string(options.finger ? "--finger" : "--dpi") + " belongs to to-iso and to-ansi");
     }
-    if ((options.view || options.as) && !fromRecord) {
-        return UsageError(std::string(options.view ? "--view" : "--as") + " belongs to from-iso and from-ansi");
+    if (options.as && !fromRecord) {
+        return UsageError("--as belongs to from-iso and from-ansi");
+    }
+    if (options.view && !fromRecord && !options.png) {
+        return UsageError("--view belongs to from-iso, from-ansi and show --png");
+    }
+    if (options.png && c != "show") {
+        return UsageError("--png belongs to show");
     }
     if (c == "show") {
         if (options.files.empty()) {
             return UsageError("show: FILE is missing");
         }
-        bool all = true;
-        for (size_t i = 0; i < options.files.size(); ++i) {
-            std::cout << (i > 0 ? "\n" : "");
-            all = Show(options.files[i]) && all;
-        }
-        return all ? 0 : 1;
+        return ShowAll(options);
     }
     const char* inName = toRecord ? "TEMPLATE" : "RECORD";
     if (options.files.size() < 2) {

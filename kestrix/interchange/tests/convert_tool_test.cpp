@@ -173,6 +173,22 @@ TEST_F(ConvertTool, ShowsEveryKindOfFile)
                              "reader library 9052 template", "extended data: none"}) {
         EXPECT_TRUE(Has(run.output, part)) << part << "\n" << run.output;
     }
+
+    // A picture of the view: twice the image's size and a margin of 25 pixels each side.
+    const kit::testing::ProgramRun drawn = Convert({"show", "--png", scratch.Path("f.png"), scratch.Path("f.ansi")});
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.errors;
+    const Bytes png = AsBytes(scratch.Read("f.png"));
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(Bytes(png.begin(), png.begin() + 8), Bytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
+    const auto be32 = [&](size_t at) {
+        return static_cast<uint32_t>(png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 2u * kImageWidth + 50);
+    EXPECT_EQ(be32(20), 2u * kImageHeight + 50);
+    const kit::testing::ProgramRun noView =
+        Convert({"show", "--png", scratch.Path("g.png"), "--view", "2", scratch.Path("f.ansi")});
+    EXPECT_EQ(noView.exitCode, 1);
+    EXPECT_TRUE(Has(noView.errors, "no view 2 to draw")) << noView.errors;
 }
 
 TEST_F(ConvertTool, NamesTheFileAndWhatIsWrongWithIt)
@@ -231,10 +247,12 @@ TEST_F(ConvertTool, UsageMistakesNameTheArgument)
         {{"from-iso", "a", "b", "c"}, "'c' is one argument too many"},
         {{"to-iso", "--finger", "11", in, o}, "--finger: '11' is not a whole number from 0 to 10"},
         {{"from-iso", "--as", "png", in, o}, "--as: 'png' is none of"},
-        {{"to-iso", "--view", "2", in, o}, "--view belongs to from-iso and from-ansi"},
+        {{"to-iso", "--view", "2", in, o}, "--view belongs to from-iso, from-ansi and show --png"},
         {{"show", "--finger", "1", in}, "--finger belongs to to-iso and to-ansi"},
         {{"to-iso", "--dpi", "1000", in, o}, "--dpi: '" + in + "' is a template of the reader library"},
         {{"show", "--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"show", "--png", o, in, in}, "--png draws one FILE, not 2"},
+        {{"to-iso", "--png", o, in, o}, "--png belongs to show"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
