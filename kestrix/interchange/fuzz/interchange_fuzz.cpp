@@ -1,8 +1,8 @@
 // Arbitrary bytes as a finger minutiae record of either format and as a template of the
 // reader library. Whatever the bytes, reading answers a record or a reason; an accepted
 // record writes and reads back unchanged and converts into a reader list within the
-// reader's image; an accepted template converts into a record that writes and reads back
-// with its minutiae.
+// reader's image and into the extractor's templates that read back; an accepted template
+// converts into a record that writes and reads back with its minutiae.
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "core/minutia.h"
 #include "core/template_words.h"
+#include "interchange/extractor_conversion.h"
 #include "interchange/kit_conversion.h"
 #include "interchange/kit_templates.h"
 #include "interchange/record_reader.h"
@@ -54,6 +55,22 @@ void CheckRecord(std::span<const uint8_t> bytes, RecordFormat format)
             const Minutia m = UnpackListEntry(Word(*converted.list, k));
             Check(m.row < 288 && m.column < 352 && m.direction >= 1 && m.direction <= 359,
                   "listed minutiae lie in the reader's image with a direction of 1..359");
+        }
+        // As the extractor's template: laid out and encrypted, it reads back with what it kept.
+        for (const size_t size : {kExtractorLongTemplate, kExtractorShortTemplate}) {
+            const ExtractorTemplateConversion laidOut = ExtractorTemplateFromRecord(*read.record, v, size);
+            if (!laidOut.error.empty()) {
+                Check(read.record->imageWidth == 0 || read.record->imageHeight == 0 ||
+                          read.record->imageWidth > 16384 || read.record->imageHeight > 16384,
+                      "only an image the extractor cannot take refuses its template");
+                continue;
+            }
+            const ExtractorRecordConversion back = RecordFromExtractorTemplate(laidOut.bytes, format, 197);
+            Check(back.record.has_value(), "the extractor's template of a view reads back");
+            Check(back.record->views[0].minutiae.size() + static_cast<size_t>(back.unknownPositions) +
+                          static_cast<size_t>(laidOut.overLimit) ==
+                      read.record->views[v].minutiae.size(),
+                  "every minutia is in the extractor's template or counted as left out");
         }
         const KitTemplateBuilding built = BuildKitTemplate(*converted.list, KitTemplateKind::FeatureRecord);
         if (count >= 9) {
