@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "template/byte_layout.h"
+#include "base/bytes/byte_order.h"
 
 namespace fenrax {
 namespace {
@@ -49,8 +49,8 @@ void AssembleTemplate(std::span<uint8_t> buffer, const TemplateFormat& format, c
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
     const int count = static_cast<int>(std::min<size_t>(minutiae.size(), static_cast<size_t>(format.maxMinutiae)));
     buffer[13] = static_cast<uint8_t>(count);
-    StoreLittleEndian16(buffer, 14, static_cast<uint16_t>(geometry.rawWidth / 2));
-    StoreLittleEndian16(buffer, 16, static_cast<uint16_t>(geometry.rawHeight / 2));
+    kit::StoreLe<uint16_t>(buffer, 14, static_cast<uint16_t>(geometry.rawWidth / 2));
+    kit::StoreLe<uint16_t>(buffer, 16, static_cast<uint16_t>(geometry.rawHeight / 2));
     buffer[19] = format.mark;
     for (int i = 0; i < count; ++i) {
         WriteRecord(buffer.subspan(static_cast<size_t>(RecordOffset(format, i)), kMinutiaRecordSize), minutiae[i]);

@@ -2,7 +2,7 @@
 
 #include <nettle/des.h>
 
-#include "template/byte_layout.h"
+#include "base/bytes/byte_order.h"
 #include "template/template_cipher.h"
 #include "template/template_format.h"
 
@@ -59,8 +59,8 @@ TemplateReading ReadPlainTemplate(std::span<const uint8_t> plain)
         return Refuse(std::to_string(count) + " minutiae where a " + std::to_string(format.size) +
                       "-byte template holds at most " + std::to_string(format.maxMinutiae));
     }
-    contents.halfWidth = LoadLittleEndian16(plain, 14);
-    contents.halfHeight = LoadLittleEndian16(plain, 16);
+    contents.halfWidth = kit::LoadLe<uint16_t>(plain, 14);
+    contents.halfHeight = kit::LoadLe<uint16_t>(plain, 16);
     for (int i = 0; i < count; ++i) {
         const size_t at = static_cast<size_t>(RecordOffset(format, i));
         const uint8_t flags = plain[at + 3];

@@ -2,7 +2,6 @@
 // picture of the maps out, and the mistakes it reports.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <array>
 #include <filesystem>
@@ -10,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
+#include "base/image/image_files.h"
 #include "fpsynth/fpsynth.h"
 #include "run_program.h"
 #include "scratch_folder.h"
@@ -28,55 +29,10 @@ ProgramRun Extract(const std::vector<std::string>& arguments)
 
 std::string Pgm(int width, int height, const std::vector<uint8_t>& pixels)
 {
-    return "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
-           std::string(pixels.begin(), pixels.end());
-}
-
-uint32_t BigEndian32(const std::string& bytes, size_t offset)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        value = value << 8 | static_cast<uint8_t>(bytes[offset + i]);
-    }
-    return value;
-}
-
-struct PngPicture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rows;  // inflated image data, a filter byte before each row
-};
-
-// Walks the chunks, checking each CRC, and inflates the image data.
-PngPicture ReadPng(const std::string& png)
-{
-    PngPicture picture;
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    std::string packed;
-    size_t pos = 8;
-    while (pos + 12 <= png.size()) {
-        const uint32_t length = BigEndian32(png, pos);
-        const std::string type = png.substr(pos + 4, 4);
-        const auto* start = reinterpret_cast<const Bytef*>(png.data() + pos + 4);
-        EXPECT_EQ(crc32(0, start, length + 4), BigEndian32(png, pos + 8 + length)) << type;
-        if (type == "IHDR") {
-            picture.width = BigEndian32(png, pos + 8);
-            picture.height = BigEndian32(png, pos + 12);
-            EXPECT_EQ(png[pos + 16], 8);  // bits
-            EXPECT_EQ(png[pos + 17], 2);  // RGB
-        } else if (type == "IDAT") {
-            packed += png.substr(pos + 8, length);
-        }
-        pos += 12 + length;
-    }
-    EXPECT_EQ(pos, png.size());
-    uLongf size = static_cast<uLongf>(picture.height) * (1 + 3 * static_cast<uLongf>(picture.width));
-    picture.rows.resize(size);
-    EXPECT_EQ(uncompress(picture.rows.data(), &size, reinterpret_cast<const Bytef*>(packed.data()),
-                         static_cast<uLong>(packed.size())),
-              Z_OK);
-    EXPECT_EQ(size, picture.rows.size());
-    return picture;
+    kit::GreyImage image(width, height);
+    image.pixels = pixels;
+    const std::vector<uint8_t> bytes = kit::EncodePgm(image);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 TEST(FenraxExtract, WritesTheTemplateOfTheImage)
@@ -117,16 +73,19 @@ TEST(FenraxExtract, DrawsTheMapsBesideEachOther)
     const std::string image = dir.Write("print.pgm", Pgm(256, 256, fenrax::testing::StripeImage(256, 256, 8, 90)));
     const ProgramRun run = Extract({"--maps", dir.Path("maps.png"), image, dir.Path("print.tpl")});
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    const PngPicture picture = ReadPng(dir.Read("maps.png"));
+    const kit::RgbImageReading reading = kit::DecodeRgbPng(kit::AsBytes(dir.Read("maps.png")));
+    ASSERT_TRUE(reading.image.has_value()) << reading.error;
+    const kit::RgbImage& picture = *reading.image;
     // Two panels of the 272 x 272 working image, three times enlarged, 6 pixels apart.
-    EXPECT_EQ(picture.width, 2u * 816u + 6u);
-    EXPECT_EQ(picture.height, 816u);
+    EXPECT_EQ(picture.width, 2 * 816 + 6);
+    EXPECT_EQ(picture.height, 816);
     // The centre of the direction panel's middle block lies on its vertical segment: red.
-    const size_t stride = 1 + 3 * picture.width;
-    const size_t centre = 1 + static_cast<size_t>(3 * (17 * 8 + 4)) * stride + 3 * (3 * (17 * 8 + 4));
-    ASSERT_LT(centre + 2, picture.rows.size());
-    EXPECT_GT(picture.rows[centre], 200);
-    EXPECT_LT(picture.rows[centre + 1], 60);
+    const size_t centre = (static_cast<size_t>(3 * (17 * 8 + 4)) * static_cast<size_t>(picture.width) +
+                           static_cast<size_t>(3 * (17 * 8 + 4))) *
+                          3;
+    ASSERT_LT(centre + 2, picture.rgb.size());
+    EXPECT_GT(picture.rgb[centre], 200);
+    EXPECT_LT(picture.rgb[centre + 1], 60);
 }
 
 // A synthetic print of 300 x 300 as PGM, and its ground truth.
@@ -146,21 +105,26 @@ TEST(FenraxExtract, DrawsTheMinutiaeOverTheImage)
     const std::string image = dir.Write("print.pgm", Pgm(300, 300, print.image.pixels));
     const ProgramRun run = Extract({"--minutiae", dir.Path("minutiae.png"), image, dir.Path("print.tpl")});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const PngPicture picture = ReadPng(dir.Read("minutiae.png"));
+    const kit::RgbImageReading picture = kit::DecodeRgbPng(kit::AsBytes(dir.Read("minutiae.png")));
+    ASSERT_TRUE(picture.image.has_value()) << picture.error;
     // Three times enlarged; a ring around each minutia the template holds, red for endings
     // and blue for bifurcations, and nothing coloured elsewhere.
-    ASSERT_EQ(picture.width, 900u);
-    ASSERT_EQ(picture.height, 900u);
+    ASSERT_EQ(picture.image->width, 900);
+    ASSERT_EQ(picture.image->height, 900);
     const std::string encrypted = dir.Read("print.tpl");
     const fenrax::TemplateReading reading =
         fenrax::ReadEncryptedTemplate(std::span(reinterpret_cast<const uint8_t*>(encrypted.data()), encrypted.size()));
     ASSERT_TRUE(reading.contents) << reading.error;
     const std::vector<fenrax::ListedMinutia> list = fenrax::ToMinutiaList(*reading.contents);
     ASSERT_GT(list.size(), 10u);
-    const size_t stride = 1 + 3 * picture.width;
+    const std::vector<uint8_t>& rgb = picture.image->rgb;
+    // Outside the picture: grey, which no mark is.
     const auto pixel = [&](int x, int y) {
-        const size_t at = static_cast<size_t>(y) * stride + 1 + 3 * static_cast<size_t>(x);
-        return std::array<uint8_t, 3>{picture.rows[at], picture.rows[at + 1], picture.rows[at + 2]};
+        if (x < 0 || y < 0 || x >= 900 || y >= 900) {
+            return std::array<uint8_t, 3>{128, 128, 128};
+        }
+        const size_t at = (static_cast<size_t>(y) * 900 + static_cast<size_t>(x)) * 3;
+        return std::array<uint8_t, 3>{rgb[at], rgb[at + 1], rgb[at + 2]};
     };
     // The mark's colour within a pixel of a point on the ring (3.5 image pixels out),
     // at three of the four compass points at least (a neighbour's mark may cover one).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "fpsynth/fpsynth.h"
 #include "scratch_folder.h"
 #include "support/test_images.h"
@@ -137,8 +138,8 @@ TEST_F(Module, TemplateSizeDecidesTheBytesWrittenAndTheMark)
         const std::vector<uint8_t> plain = fenrax::DecryptTemplate(std::span(out).first(c.written));
         // Straight stripes end only at the image's edge, where no minutia is kept.
         EXPECT_EQ(plain[13], 0) << c.requested;
-        EXPECT_EQ(plain[14] | plain[15] << 8, 130) << c.requested;
-        EXPECT_EQ(plain[16] | plain[17] << 8, 150) << c.requested;
+        EXPECT_EQ(kit::LoadLe<uint16_t>(plain, 14), 130) << c.requested;
+        EXPECT_EQ(kit::LoadLe<uint16_t>(plain, 16), 150) << c.requested;
         EXPECT_EQ(plain[19], c.mark) << c.requested;
         ASSERT_EQ(freeMem(), 0);
     }

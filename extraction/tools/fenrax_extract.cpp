@@ -6,125 +6,66 @@
 //   fenrax-extract --decrypt TEMPLATE
 //
 // Exit codes: 0 done, 1 a file could not be read or written or the image was refused,
-// 2 a usage mistake.
+// 2 a usage mistake (fenrax-extract --help).
 
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
+#include "base/cli/command_line.h"
+#include "base/image/image_files.h"
+#include "base/platform/files.h"
 #include "fenrax/fenrax.h"
 #include "pipeline/extraction_pipeline.h"
 #include "template/template_reader.h"
 #include "tools/maps_picture.h"
 #include "tools/minutiae_picture.h"
-#include "tools/pgm_file.h"
-#include "tools/png_file.h"
 
 namespace {
 
-constexpr std::streamsize kLargestInput = 1LL << 30;
-
-constexpr const char* kUsage =
-    "usage: fenrax-extract [--short] [--debug] [--maps PICTURE.png] [--minutiae PICTURE.png] IMAGE.pgm TEMPLATE\n"
-    "       fenrax-extract --decrypt TEMPLATE\n"
-    "  IMAGE.pgm               8-bit grey image (P5 or P2), dark ridges on a light background\n"
-    "  TEMPLATE                file that receives the encrypted template\n"
-    "  --short                 256-byte template (at most 62 minutiae) instead of 400 bytes (92)\n"
-    "  --debug                 also write the intermediate images (enh.raw, dir.dat, bin.raw,\n"
-    "                          thn.raw, res.raw) into the current folder\n"
-    "  --maps PICTURE.png      draw the direction and period maps over the image\n"
-    "  --minutiae PICTURE.png  draw the template's minutiae over the image: a ring at each\n"
-    "                          position, a stroke in its direction; red endings, blue bifurcations\n"
-    "  --decrypt TEMPLATE      print the fields of an encrypted template and its minutiae\n";
-
-struct Options {
-    bool shortTemplate = false;
-    bool debug = false;
-    bool decrypt = false;
-    std::string picture;
-    std::string minutiaePicture;
-    std::string image;
-    std::string templateFile;
+const kit::cli::Program kProgram{
+    .name = "fenrax-extract",
+    .summary =
+        "Runs the extractor on a PGM image the way a host program does and writes the encrypted\n"
+        "template; on request also the debug dumps, a picture of the block maps and a picture of\n"
+        "the minutiae. With --decrypt, prints the fields of a template and its minutiae instead.",
+    .arguments = {{"IMAGE.pgm", "8-bit grey image (P5 or P2), dark ridges on a light background",
+                   kit::cli::Arity::Optional},
+                  {"TEMPLATE", "file that receives the encrypted template (with --decrypt: the template to print)",
+                   kit::cli::Arity::Optional}},
+    .options = {{"--short", {}, "256-byte template (at most 62 minutiae) instead of 400 bytes (92)"},
+                {"--debug", {}, "also write the intermediate images into the current folder"},
+                {"--maps", "PICTURE.png", "draw the direction and period maps over the image"},
+                {"--minutiae", "PICTURE.png", "draw the template's minutiae over the image"},
+                {"--decrypt", {}, "print the fields of the encrypted template TEMPLATE and its minutiae"}},
+    .usage =
+        "[--short] [--debug] [--maps PICTURE.png] [--minutiae PICTURE.png] IMAGE.pgm TEMPLATE | --decrypt TEMPLATE",
+    .notes =
+        "--debug writes enh.raw, dir.dat, bin.raw, thn.raw and res.raw. --minutiae draws a ring at each\n"
+        "minutia's position and a stroke in its direction: red for ridge endings, blue for bifurcations.",
+    .exitCodes = {{0, "done"}, {1, "a file could not be read or written, or the image or template was refused"}},
 };
 
-std::optional<Options> ParseOptions(int argc, char** argv)
-{
-    Options options;
-    std::vector<std::string> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--short") {
-            options.shortTemplate = true;
-        } else if (argument == "--debug") {
-            options.debug = true;
-        } else if (argument == "--maps" && i + 1 < argc) {
-            options.picture = argv[++i];
-        } else if (argument == "--minutiae" && i + 1 < argc) {
-            options.minutiaePicture = argv[++i];
-        } else if (argument == "--decrypt") {
-            options.decrypt = true;
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return std::nullopt;
-        } else {
-            files.push_back(argument);
-        }
-    }
-    if (options.decrypt) {
-        const bool alone =
-            !options.shortTemplate && !options.debug && options.picture.empty() && options.minutiaePicture.empty();
-        if (files.size() != 1 || !alone) {
-            return std::nullopt;
-        }
-        options.templateFile = files[0];
-        return options;
-    }
-    if (files.size() != 2) {
-        return std::nullopt;
-    }
-    options.image = files[0];
-    options.templateFile = files[1];
-    return options;
-}
+// Templates are 256 or 400 bytes; anything up to this size is read so that the template
+// reader can say what is wrong with it.
+constexpr size_t kLargestTemplateFile = 1u << 20;
 
-int Fail(const std::string& message)
+// 0 or the errno of the failure.
+int WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::cerr << "fenrax-extract: " << message << "\n";
-    return 1;
-}
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return std::nullopt;
+    if (bytes.empty()) {
+        return ENOMEM;  // the picture could not be encoded
     }
-    const std::streamsize size = in.tellg();
-    if (size < 0 || size > kLargestInput) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The maps as FPD_Process builds them, from the same stages on buffers of our own.
-std::vector<uint8_t> MapsPicture(const fenrax::tools::PgmImage& image)
+std::vector<uint8_t> MapsPicture(const kit::GreyImage& image)
 {
     const fenrax::Geometry geometry = *fenrax::MakeGeometry(image.width, image.height);
     std::vector<uint8_t> working = fenrax::PlaceRawImage(geometry, image.pixels.data());
@@ -133,7 +74,7 @@ std::vector<uint8_t> MapsPicture(const fenrax::tools::PgmImage& image)
     std::vector<uint8_t> periods(geometry.Blocks());
     fenrax::NoDumps noDumps;
     fenrax::EnhanceAndMap(working, geometry, directions, periods, noDumps);
-    return fenrax::tools::EncodePng(fenrax::tools::DrawMapsPicture(geometry, original, directions, periods));
+    return kit::EncodePng(fenrax::tools::DrawMapsPicture(geometry, original, directions, periods));
 }
 
 std::string Hex(uint8_t value)
@@ -143,15 +84,15 @@ std::string Hex(uint8_t value)
     return text.str();
 }
 
-int PrintTemplate(const std::string& path)
+int PrintTemplate(const kit::cli::CommandLine& line, const std::string& path)
 {
-    const std::optional<std::vector<uint8_t>> bytes = ReadFile(path);
-    if (!bytes) {
-        return Fail("cannot read '" + path + "'");
+    const kit::FileRead read = kit::ReadWholeFile(path, kLargestTemplateFile);
+    if (read.status != kit::ReadStatus::Read) {
+        return line.Failure("cannot read '" + path + "': " + kit::DescribeRead(read, kLargestTemplateFile));
     }
-    const fenrax::TemplateReading reading = fenrax::ReadEncryptedTemplate(*bytes);
+    const fenrax::TemplateReading reading = fenrax::ReadEncryptedTemplate(kit::AsBytes(read.bytes));
     if (!reading.contents) {
-        return Fail(path + ": " + reading.error);
+        return line.Failure(path + ": " + reading.error);
     }
     const fenrax::TemplateContents& t = *reading.contents;
     std::cout << "template     " << t.size << " bytes (" << (t.size == 256 ? "short" : "long") << "), mark "
@@ -175,61 +116,78 @@ int PrintTemplate(const std::string& path)
     }
     std::cout << "x, y from the image's centre; + marks a size stored as 255 that is larger; direction in\n"
                  "units of 360/128 degrees from +x towards +y, rows growing downwards\n";
-    return 0;
+    return std::cout.flush() ? 0 : line.Failure("cannot write to standard output");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::optional<Options> options = ParseOptions(argc, argv);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    if (options->decrypt) {
-        return PrintTemplate(options->templateFile);
+    const std::vector<std::string>& files = line.Operands();
+    if (line.Has("--decrypt")) {
+        for (const char* other : {"--short", "--debug", "--maps", "--minutiae"}) {
+            if (line.Has(other)) {
+                return line.UsageError(std::string("--decrypt cannot be given with ") + other);
+            }
+        }
+        if (files.size() != 1) {
+            return line.UsageError(files.empty() ? "missing TEMPLATE"
+                                                 : "unexpected argument '" + files[1] + "' with --decrypt");
+        }
+        return PrintTemplate(line, files[0]);
     }
-    const std::optional<std::vector<uint8_t>> bytes = ReadFile(options->image);
-    if (!bytes) {
-        return Fail("cannot read '" + options->image + "'");
+    if (files.size() < 2) {
+        return line.UsageError(files.empty() ? "missing IMAGE.pgm" : "missing TEMPLATE");
     }
-    const fenrax::tools::PgmReading reading = fenrax::tools::ReadPgm(*bytes);
+    const bool shortTemplate = line.Has("--short");
+    const bool debug = line.Has("--debug");
+    const std::string picture = line.ValueOr("--maps", "");
+    const std::string minutiaePicture = line.ValueOr("--minutiae", "");
+    const std::string& imageFile = files[0];
+    const std::string& templateFile = files[1];
+    const kit::FileRead read = kit::ReadWholeFile(imageFile, kit::kMaxImageFileSize);
+    if (read.status != kit::ReadStatus::Read) {
+        return line.Failure("cannot read '" + imageFile + "': " + kit::DescribeRead(read, kit::kMaxImageFileSize));
+    }
+    const kit::ImageReading reading = kit::DecodePgm(kit::AsBytes(read.bytes));
     if (!reading.image) {
-        return Fail(options->image + ": " + reading.error);
+        return line.Failure(imageFile + ": " + reading.error);
     }
-    const fenrax::tools::PgmImage& image = *reading.image;
+    const kit::GreyImage& image = *reading.image;
 
-    const int32_t templateSize = options->shortTemplate ? 256 : 400;
+    const int32_t templateSize = shortTemplate ? 256 : 400;
     if (FPD_initGlobal(image.width, image.height, 0, templateSize) != FENRAX_OK) {
-        return Fail("the extractor cannot work on a " + std::to_string(image.width) + " x " +
-                    std::to_string(image.height) + " image");
+        return line.Failure("the extractor cannot work on a " + std::to_string(image.width) + " x " +
+                            std::to_string(image.height) + " image");
     }
     std::vector<uint8_t> encrypted(static_cast<size_t>(templateSize));
-    const int32_t result = FPD_Process(image.pixels.data(), encrypted.data(), options->debug ? 1 : 0);
+    const int32_t result = FPD_Process(image.pixels.data(), encrypted.data(), debug ? 1 : 0);
     FPD_freeGlobalMem();
     if (result != FENRAX_OK) {
-        return Fail("extraction failed with result " + std::to_string(result));
+        return line.Failure("extraction failed with result " + std::to_string(result));
     }
-    if (!WriteFile(options->templateFile, encrypted)) {
-        return Fail("cannot write '" + options->templateFile + "'");
+    if (const int error = WriteFile(templateFile, encrypted); error != 0) {
+        return line.Failure("cannot write '" + templateFile + "': " + std::strerror(error));
     }
-    if (!options->picture.empty()) {
-        const std::vector<uint8_t> png = MapsPicture(image);
-        if (png.empty() || !WriteFile(options->picture, png)) {
-            return Fail("cannot write '" + options->picture + "'");
+    if (!picture.empty()) {
+        if (const int error = WriteFile(picture, MapsPicture(image)); error != 0) {
+            return line.Failure("cannot write '" + picture + "': " + std::strerror(error));
         }
     }
-    if (!options->minutiaePicture.empty()) {
+    if (!minutiaePicture.empty()) {
         // What the template holds, read back as its users read it.
-        const fenrax::TemplateReading reading = fenrax::ReadEncryptedTemplate(encrypted);
-        if (!reading.contents) {
-            return Fail("the template just written cannot be read back: " + reading.error);
+        const fenrax::TemplateReading written = fenrax::ReadEncryptedTemplate(encrypted);
+        if (!written.contents) {
+            return line.Failure("the template just written cannot be read back: " + written.error);
         }
-        const std::vector<uint8_t> png = fenrax::tools::EncodePng(fenrax::tools::DrawMinutiaePicture(
-            image.width, image.height, image.pixels, fenrax::ToMinutiaList(*reading.contents)));
-        if (png.empty() || !WriteFile(options->minutiaePicture, png)) {
-            return Fail("cannot write '" + options->minutiaePicture + "'");
+        const std::vector<uint8_t> png = kit::EncodePng(fenrax::tools::DrawMinutiaePicture(
+            image.width, image.height, image.pixels, fenrax::ToMinutiaList(*written.contents)));
+        if (const int error = WriteFile(minutiaePicture, png); error != 0) {
+            return line.Failure("cannot write '" + minutiaePicture + "': " + std::strerror(error));
         }
     }
     return 0;

@@ -19,7 +19,7 @@ uint8_t Mix(int a, int b, int percentA)
     return static_cast<uint8_t>((a * percentA + b * (100 - percentA)) / 100);
 }
 
-void DrawDirection(RgbImage& picture, int scale, int32_t bx, int32_t by, int direction)
+void DrawDirection(kit::RgbImage& picture, int scale, int32_t bx, int32_t by, int direction)
 {
     const double angle = direction * 22.5 * 3.14159265358979323846 / 180.0;
     const double cx = (8 * bx + 4) * scale;
@@ -39,12 +39,12 @@ void DrawDirection(RgbImage& picture, int scale, int32_t bx, int32_t by, int dir
 
 }  // namespace
 
-RgbImage DrawMapsPicture(const Geometry& g, std::span<const uint8_t> working, std::span<const uint8_t> directionMap,
-                         std::span<const uint8_t> periodMap)
+kit::RgbImage DrawMapsPicture(const Geometry& g, std::span<const uint8_t> working,
+                              std::span<const uint8_t> directionMap, std::span<const uint8_t> periodMap)
 {
     const int scale = PictureScale(g);
     const int32_t panelWidth = g.paddedWidth * scale;
-    RgbImage picture(2 * panelWidth + kGap, g.paddedHeight * scale);
+    kit::RgbImage picture(2 * panelWidth + kGap, g.paddedHeight * scale);
     std::fill(picture.rgb.begin(), picture.rgb.end(), uint8_t{255});
     for (int32_t y = 0; y < picture.height; ++y) {
         for (int32_t x = 0; x < panelWidth; ++x) {

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <span>
 
+#include "base/image/images.h"
 #include "core/geometry.h"
-#include "tools/png_file.h"
 
 namespace fenrax::tools {
 
 // working: the caller's image placed in the working geometry, before enhancement.
-RgbImage DrawMapsPicture(const Geometry& geometry, std::span<const uint8_t> working,
-                         std::span<const uint8_t> directionMap, std::span<const uint8_t> periodMap);
+kit::RgbImage DrawMapsPicture(const Geometry& geometry, std::span<const uint8_t> working,
+                              std::span<const uint8_t> directionMap, std::span<const uint8_t> periodMap);
 
 }  // namespace fenrax::tools

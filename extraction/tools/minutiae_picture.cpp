@@ -21,18 +21,18 @@ int PictureScale(int32_t width, int32_t height)
     return side <= 400 ? 3 : side <= 800 ? 2 : 1;
 }
 
-void Plot(RgbImage& picture, double x, double y, Colour c)
+void Plot(kit::RgbImage& picture, double x, double y, Colour c)
 {
     picture.Set(static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)), c.r, c.g, c.b);
 }
 
 }  // namespace
 
-RgbImage DrawMinutiaePicture(int32_t width, int32_t height, std::span<const uint8_t> raw,
-                             std::span<const ListedMinutia> minutiae)
+kit::RgbImage DrawMinutiaePicture(int32_t width, int32_t height, std::span<const uint8_t> raw,
+                                  std::span<const ListedMinutia> minutiae)
 {
     const int scale = PictureScale(width, height);
-    RgbImage picture(width * scale, height * scale);
+    kit::RgbImage picture(width * scale, height * scale);
     for (int32_t y = 0; y < picture.height; ++y) {
         for (int32_t x = 0; x < picture.width; ++x) {
             const int grey =

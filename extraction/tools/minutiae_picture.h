@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <span>
 
+#include "base/image/images.h"
 #include "template/template_reader.h"
-#include "tools/png_file.h"
 
 namespace fenrax::tools {
 
 // raw: width x height grey pixels, row-major.
-RgbImage DrawMinutiaePicture(int32_t width, int32_t height, std::span<const uint8_t> raw,
-                             std::span<const ListedMinutia> minutiae);
+kit::RgbImage DrawMinutiaePicture(int32_t width, int32_t height, std::span<const uint8_t> raw,
+                                  std::span<const ListedMinutia> minutiae);
 
 }  // namespace fenrax::tools

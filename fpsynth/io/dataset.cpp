@@ -3,12 +3,12 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "base/platform/files.h"
 #include "core/random.h"
 #include "fpsynth/ground_truth.h"
 
@@ -17,10 +17,7 @@ namespace {
 
 bool WriteBytes(const std::filesystem::path& path, const void* data, size_t size)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    return !out.fail();
+    return kit::WriteWholeFile(path.string(), std::string_view(static_cast<const char*>(data), size)) == 0;
 }
 
 }  // namespace
@@ -66,7 +63,7 @@ DatasetResult WriteDataset(const DatasetOptions& options)
         result.error = "cannot create the folder " + options.folder;
         return result;
     }
-    const char* extension = options.format == ImageFormat::Png ? ".png" : ".pgm";
+    const char* extension = options.format == kit::ImageFormat::Png ? ".png" : ".pgm";
 
     // Fingers are independent; workers take the next one until none is left.
     std::atomic<int> nextFinger{1};
@@ -95,7 +92,7 @@ DatasetResult WriteDataset(const DatasetOptions& options)
                     truth.impressionSeed = impressionOptions.seed;
                     truth.singularPoints = impression.singularPoints;
                     truth.minutiae = impression.minutiae;
-                    const std::vector<uint8_t> bytes = EncodeImage(impression.image, options.format);
+                    const std::vector<uint8_t> bytes = kit::EncodeImage(impression.image, options.format);
                     const std::string text = FormatGroundTruth(truth);
                     if (!WriteBytes(folder / truth.image, bytes.data(), bytes.size()) ||
                         !WriteBytes(folder / (name + ".txt"), text.data(), text.size())) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/grid.h"
+#include "fpsynth/core/grid.h"
 #include "fpsynth/fingerprint.h"
 
 namespace fpsynth {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/grid.h"
+#include "fpsynth/core/grid.h"
 
 namespace fpsynth {
 

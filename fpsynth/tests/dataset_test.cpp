@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
+#include "base/image/image_files.h"
 #include "fpsynth/ground_truth.h"
-#include "fpsynth/image_files.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 
@@ -30,7 +30,7 @@ DatasetOptions SmallDataset(const std::string& folder)
     options.fingers = 2;
     options.impressions = 2;
     options.seed = 77;
-    options.format = ImageFormat::Pgm;
+    options.format = kit::ImageFormat::Pgm;
     options.impression.width = 160;
     options.impression.height = 128;
     return options;
@@ -50,7 +50,7 @@ TEST(Dataset, EveryImageHasItsGroundTruthAndIsTheLibrarysImpression)
         EXPECT_EQ(master.Class(), kPatternClasses[static_cast<size_t>(finger - 1)]);
         for (int i = 1; i <= 2; ++i) {
             const std::string name = ImpressionName(finger, i);
-            const DecodedImage image = DecodeImage(Bytes(folder.Read("set/" + name + ".pgm")));
+            const kit::ImageReading image = kit::DecodeImage(Bytes(folder.Read("set/" + name + ".pgm")));
             ASSERT_TRUE(image.image.has_value()) << image.error;
             const ParsedGroundTruth truth = ParseGroundTruth(folder.Read("set/" + name + ".txt"));
             ASSERT_TRUE(truth.truth.has_value()) << truth.error;
@@ -139,8 +139,8 @@ TEST(FpsynthProgram, MasterAndSensorFrameImages)
     ASSERT_EQ(
         RunProgram(FPSYNTH_PATH, {"image", "--out", folder.Path("f.png"), "--frame", "90", "--seed", "3"}, {}).exitCode,
         0);
-    const DecodedImage master = DecodeImage(Bytes(folder.Read("m.png")));
-    const DecodedImage frame = DecodeImage(Bytes(folder.Read("f.png")));
+    const kit::ImageReading master = kit::DecodeImage(Bytes(folder.Read("m.png")));
+    const kit::ImageReading frame = kit::DecodeImage(Bytes(folder.Read("f.png")));
     ASSERT_TRUE(master.image && frame.image);
     EXPECT_GT(master.image->width, 250);
     EXPECT_EQ(frame.image->width, 440);

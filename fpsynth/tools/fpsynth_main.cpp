@@ -1,20 +1,20 @@
 // fpsynth: synthetic fingerprint data sets, single images and contact sheets.
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <map>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/cli/command_line.h"
+#include "base/platform/files.h"
 #include "fpsynth/contact_sheet.h"
 #include "fpsynth/dataset.h"
 #include "fpsynth/ground_truth.h"
-#include "fpsynth/image_files.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
 #include "fpsynth/sensor.h"
@@ -23,122 +23,73 @@ namespace {
 
 using namespace fpsynth;
 
-constexpr const char* kUsage = R"(usage:
-  fpsynth dataset --out FOLDER [--fingers 10] [--impressions 4] [--size 352x288]
-                  [--seed 1] [--format png|pgm] [--classes natural|balanced]
-                  [--clean] [--threads N]
-      F fingers x I impressions, each image with its ground truth (f0001_1.png, f0001_1.txt)
-  fpsynth image --out FILE [--seed 1] [--finger 1] [--impression 1] [--size 352x288]
-                [--class NAME] [--clean] [--master | --frame GAIN]
-      one impression of a finger of the data set with this seed (the same picture that
-      "dataset" writes), its master, or a held sensor frame at a gain (0-255); the
-      ground truth goes beside it (FILE with .txt)
-  fpsynth sheet --out FILE.png [--seed 1] [--marks]
-      masters, impressions and a sensor frame of every pattern class on one picture;
-      --marks draws the ground truth on the clean impressions
-Classes: arch, tented-arch, left-loop, right-loop, whorl. Images are PNG unless the
-file name ends in .pgm (or --format pgm).
-)";
+using kit::cli::CommandLine;
 
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+constexpr std::string_view kClassesNote =
+    "Classes: arch, tented-arch, left-loop, right-loop, whorl. Images are PNG unless the file name ends in\n"
+    ".pgm (or --format pgm).";
+
+const kit::cli::Program kProgram{
+    .name = "fpsynth",
+    .summary = "Synthetic fingerprints: data sets with ground truth, single images and contact sheets.",
+    .notes = kClassesNote,
+    .commands =
+        {
+            {.name = "dataset",
+             .summary = "F fingers x I impressions, each image with its ground truth (f0001_1.png, f0001_1.txt).",
+             .options = {{"--out", "FOLDER", "the folder that receives the data set", {}, {}, true},
+                         {"--fingers", "F", "fingers (1 to 100000, default 10)"},
+                         {"--impressions", "I", "impressions of each finger (1 to 1000, default 4)"},
+                         {"--size", "WxH", "image size, each side 16 to 4096 (default 352x288)"},
+                         {"--seed", "N", "the data set's seed (default 1)"},
+                         {"--format", "FORMAT", "image files", {"png", "pgm"}},
+                         {"--classes",
+                          "MIX",
+                          "pattern classes as they occur in people, or as many of each",
+                          {"natural", "balanced"}},
+                         {"--clean", {}, "impressions without noise or distortion"},
+                         {"--threads", "N", "threads to draw with (0 to 256, default 0: one a core)"}},
+             .notes = kClassesNote},
+            {.name = "image",
+             .summary = "One impression of a finger of the data set with this seed (the same picture that \"dataset\"\n"
+                        "writes), its master, or a held sensor frame at a gain; the ground truth goes beside it\n"
+                        "(FILE with .txt).",
+             .options = {{"--out", "FILE", "the image file", {}, {}, true},
+                         {"--seed", "N", "the data set's seed (default 1)"},
+                         {"--finger", "N", "which finger (1 to 100000, default 1)"},
+                         {"--impression", "N", "which impression (1 to 1000, default 1)"},
+                         {"--size", "WxH", "image size, each side 16 to 4096 (default 352x288)"},
+                         {"--class", "NAME", "the finger's pattern class"},
+                         {"--clean", {}, "an impression without noise or distortion"},
+                         {"--master", {}, "the finger's master instead of an impression"},
+                         {"--frame", "GAIN", "a held sensor frame at this gain (0 to 255)"}},
+             .notes = kClassesNote},
+            {.name = "sheet",
+             .summary = "Masters, impressions and a sensor frame of every pattern class on one picture.",
+             .options = {{"--out", "FILE.png", "the picture", {}, {}, true},
+                         {"--seed", "N", "the seed (default 1)"},
+                         {"--marks", {}, "draw the ground truth on the clean impressions"}}},
+        },
+    .exitCodes = {{0, "written"}, {1, "a file could not be written"}},
 };
 
-// --name value pairs and --flag switches after the command.
-class Arguments {
-public:
-    Arguments(int argc, char** argv, const std::vector<std::string>& flags)
-    {
-        for (int i = 2; i < argc; ++i) {
-            const std::string name = argv[i];
-            if (name.rfind("--", 0) != 0) {
-                throw UsageError("unexpected argument " + name);
-            }
-            bool isFlag = false;
-            for (const std::string& flag : flags) {
-                isFlag = isFlag || flag == name;
-            }
-            if (isFlag) {
-                values_[name] = "";
-            } else if (i + 1 < argc) {
-                values_[name] = argv[++i];
-            } else {
-                throw UsageError(name + " needs a value");
-            }
-        }
-    }
-
-    bool Has(const std::string& name) const { return values_.count(name) != 0; }
-
-    std::string Text(const std::string& name, const std::string& fallback) const
-    {
-        const auto it = values_.find(name);
-        return it == values_.end() ? fallback : it->second;
-    }
-
-    template <class Integer>
-    Integer Number(const std::string& name, Integer fallback, Integer low, Integer high) const
-    {
-        const auto it = values_.find(name);
-        if (it == values_.end()) {
-            return fallback;
-        }
-        Integer value{};
-        const std::string& text = it->second;
-        const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < low || value > high) {
-            throw UsageError(name + " takes a whole number from " + std::to_string(low) + " to " +
-                             std::to_string(high));
-        }
-        return value;
-    }
-
-    void Only(const std::vector<std::string>& known) const
-    {
-        for (const auto& [name, value] : values_) {
-            bool ok = false;
-            for (const std::string& k : known) {
-                ok = ok || k == name;
-            }
-            if (!ok) {
-                throw UsageError("unknown option " + name);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, std::string> values_;
-};
-
-void ParseSize(const std::string& text, int& width, int& height)
+// WIDTHxHEIGHT, each 16 to 4096; none after a usage error.
+std::optional<std::pair<int, int>> ParseSize(CommandLine& line)
 {
+    const std::string text = line.ValueOr("--size", "352x288");
     const size_t x = text.find('x');
-    int w = 0;
-    int h = 0;
-    const bool ok = x != std::string::npos && std::from_chars(text.data(), text.data() + x, w).ptr == text.data() + x &&
-                    std::from_chars(text.data() + x + 1, text.data() + text.size(), h).ptr == text.data() + text.size();
-    if (!ok || w < 16 || h < 16 || w > 4096 || h > 4096) {
-        throw UsageError("--size takes WIDTHxHEIGHT, each 16 to 4096");
+    const auto width = x == std::string::npos ? std::nullopt : kit::cli::ParseNumber<int>(text.substr(0, x));
+    const auto height = x == std::string::npos ? std::nullopt : kit::cli::ParseNumber<int>(text.substr(x + 1));
+    if (!width || !height || *width < 16 || *height < 16 || *width > 4096 || *height > 4096) {
+        line.UsageError("--size: '" + text + "' is not WIDTHxHEIGHT, each 16 to 4096");
+        return std::nullopt;
     }
-    width = w;
-    height = h;
-}
-
-std::string RequiredOut(const Arguments& arguments)
-{
-    const std::string out = arguments.Text("--out", "");
-    if (out.empty()) {
-        throw UsageError("--out is required");
-    }
-    return out;
+    return std::pair{*width, *height};
 }
 
 bool WriteText(const std::string& path, const std::string& text)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return !out.fail();
+    return kit::WriteWholeFile(path, text) == 0;
 }
 
 std::string GroundTruthPath(const std::string& imagePath)
@@ -155,38 +106,33 @@ std::string FileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int Dataset(const Arguments& arguments)
+int Dataset(CommandLine& line)
 {
-    arguments.Only(
-        {"--out", "--fingers", "--impressions", "--size", "--seed", "--format", "--classes", "--clean", "--threads"});
     DatasetOptions options;
-    options.folder = RequiredOut(arguments);
-    options.fingers = arguments.Number("--fingers", 10, 1, 100000);
-    options.impressions = arguments.Number("--impressions", 4, 1, 1000);
-    options.seed = arguments.Number<uint64_t>("--seed", 1, 0, UINT64_MAX);
-    options.threads = arguments.Number("--threads", 0, 0, 256);
-    int width = 352;
-    int height = 288;
-    ParseSize(arguments.Text("--size", "352x288"), width, height);
-    options.impression = arguments.Has("--clean") ? CleanImpressionOptions(width, height, 1) : ImpressionOptions{};
+    options.folder = *line.Value("--out");
+    const auto fingers = line.Number("--fingers", 1, 100000, 10);
+    const auto impressions = fingers ? line.Number("--impressions", 1, 1000, 4) : std::nullopt;
+    const auto seed = impressions ? line.Number<uint64_t>("--seed", 0, UINT64_MAX, 1) : std::nullopt;
+    const auto threads = seed ? line.Number("--threads", 0, 256, 0) : std::nullopt;
+    const auto size = threads ? ParseSize(line) : std::nullopt;
+    if (!size) {
+        return line.ExitCode();
+    }
+    options.fingers = *fingers;
+    options.impressions = *impressions;
+    options.seed = *seed;
+    options.threads = *threads;
+    const auto [width, height] = *size;
+    options.impression = line.Has("--clean") ? CleanImpressionOptions(width, height, 1) : ImpressionOptions{};
     options.impression.width = width;
     options.impression.height = height;
-    const std::string format = arguments.Text("--format", "png");
-    if (format != "png" && format != "pgm") {
-        throw UsageError("--format takes png or pgm");
-    }
-    options.format = format == "png" ? ImageFormat::Png : ImageFormat::Pgm;
-    const std::string classes = arguments.Text("--classes", "natural");
-    if (classes != "natural" && classes != "balanced") {
-        throw UsageError("--classes takes natural or balanced");
-    }
-    options.classes = classes == "natural" ? ClassMix::Natural : ClassMix::Balanced;
+    options.format = line.ValueOr("--format", "png") == "png" ? kit::ImageFormat::Png : kit::ImageFormat::Pgm;
+    options.classes = line.ValueOr("--classes", "natural") == "natural" ? ClassMix::Natural : ClassMix::Balanced;
 
     const auto start = std::chrono::steady_clock::now();
     const DatasetResult result = WriteDataset(options);
     if (!result.error.empty()) {
-        std::fprintf(stderr, "fpsynth: %s\n", result.error.c_str());
-        return 1;
+        return line.Failure(result.error);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("fpsynth: %d images (%d x %d) with %lld minutiae in %s, %.1f s\n", result.images, width, height,
@@ -194,30 +140,32 @@ int Dataset(const Arguments& arguments)
     return 0;
 }
 
-int Image(const Arguments& arguments)
+int Image(CommandLine& line)
 {
-    arguments.Only(
-        {"--out", "--seed", "--finger", "--impression", "--size", "--class", "--clean", "--master", "--frame"});
-    const std::string out = RequiredOut(arguments);
+    const std::string out = *line.Value("--out");
     DatasetOptions dataset;
-    dataset.seed = arguments.Number<uint64_t>("--seed", 1, 0, UINT64_MAX);
-    const int finger = arguments.Number("--finger", 1, 1, 100000);
-    const int impressionNumber = arguments.Number("--impression", 1, 1, 1000);
+    const auto seed = line.Number<uint64_t>("--seed", 0, UINT64_MAX, 1);
+    const auto finger = seed ? line.Number("--finger", 1, 100000, 1) : std::nullopt;
+    const auto impressionNumber = finger ? line.Number("--impression", 1, 1000, 1) : std::nullopt;
+    const auto gain = impressionNumber ? line.Number("--frame", 0, 255, 0) : std::nullopt;
+    const auto size = gain ? ParseSize(line) : std::nullopt;
+    if (!size) {
+        return line.ExitCode();
+    }
+    dataset.seed = *seed;
     MasterOptions masterOptions;
-    masterOptions.seed = FingerSeed(dataset.seed, finger);
-    if (arguments.Has("--class")) {
-        masterOptions.patternClass = PatternClassFromName(arguments.Text("--class", ""));
+    masterOptions.seed = FingerSeed(dataset.seed, *finger);
+    if (const auto className = line.Value("--class")) {
+        masterOptions.patternClass = PatternClassFromName(*className);
         if (!masterOptions.patternClass) {
-            throw UsageError("--class takes arch, tented-arch, left-loop, right-loop or whorl");
+            return line.UsageError("--class: '" + *className +
+                                   "' is not arch, tented-arch, left-loop, right-loop or whorl");
         }
     }
-    if (arguments.Has("--master") && arguments.Has("--frame")) {
-        throw UsageError("--master and --frame exclude each other");
+    if (line.Has("--master") && line.Has("--frame")) {
+        return line.UsageError("--master and --frame exclude each other");
     }
-    const int gain = arguments.Number("--frame", 0, 0, 255);
-    int width = 352;
-    int height = 288;
-    ParseSize(arguments.Text("--size", "352x288"), width, height);
+    const auto [width, height] = *size;
     const MasterFingerprint master = MasterFingerprint::Generate(masterOptions);
 
     GroundTruth truth;
@@ -225,21 +173,21 @@ int Image(const Arguments& arguments)
     truth.patternClass = master.Class();
     truth.masterSeed = master.Seed();
     GreyImage image;
-    if (arguments.Has("--master")) {
+    if (line.Has("--master")) {
         image = master.Render();
         truth.singularPoints = master.SingularPoints();
         truth.minutiae = master.Minutiae();
-    } else if (arguments.Has("--frame")) {
-        SensorTouch touch(master, ImpressionSeed(master.Seed(), impressionNumber), TouchScript{4, 4, 3});
+    } else if (line.Has("--frame")) {
+        SensorTouch touch(master, ImpressionSeed(master.Seed(), *impressionNumber), TouchScript{4, 4, 3});
         SensorFrame frame;
         for (int i = 0; i < 6; ++i) {
-            frame = touch.Capture(static_cast<uint8_t>(gain));
+            frame = touch.Capture(static_cast<uint8_t>(*gain));
         }
         image = frame.image;
         truth.minutiae = frame.minutiae;
     } else {
-        const uint64_t seed = ImpressionSeed(master.Seed(), impressionNumber);
-        const ImpressionOptions options = arguments.Has("--clean") ? CleanImpressionOptions(width, height, seed) : [&] {
+        const uint64_t seed = ImpressionSeed(master.Seed(), *impressionNumber);
+        const ImpressionOptions options = line.Has("--clean") ? CleanImpressionOptions(width, height, seed) : [&] {
             ImpressionOptions o;
             o.width = width;
             o.height = height;
@@ -254,24 +202,27 @@ int Image(const Arguments& arguments)
     }
     truth.width = image.width;
     truth.height = image.height;
-    if (!SaveImage(out, image) || !WriteText(GroundTruthPath(out), FormatGroundTruth(truth))) {
-        std::fprintf(stderr, "fpsynth: cannot write %s\n", out.c_str());
-        return 1;
+    if (const int error = kit::SaveImage(out, image); error != 0) {
+        return line.Failure("cannot write " + out + ": " + std::strerror(error));
+    }
+    if (!WriteText(GroundTruthPath(out), FormatGroundTruth(truth))) {
+        return line.Failure("cannot write " + GroundTruthPath(out));
     }
     std::printf("fpsynth: %s, %s, %zu minutiae\n", out.c_str(), std::string(PatternClassName(master.Class())).c_str(),
                 truth.minutiae.size());
     return 0;
 }
 
-int Sheet(const Arguments& arguments)
+int Sheet(CommandLine& line)
 {
-    arguments.Only({"--out", "--seed", "--marks"});
-    const std::string out = RequiredOut(arguments);
-    const uint64_t seed = arguments.Number<uint64_t>("--seed", 1, 0, UINT64_MAX);
-    const GreyImage sheet = RenderContactSheet(seed, arguments.Has("--marks"));
-    if (!SaveImage(out, sheet)) {
-        std::fprintf(stderr, "fpsynth: cannot write %s\n", out.c_str());
-        return 1;
+    const std::string out = *line.Value("--out");
+    const auto seed = line.Number<uint64_t>("--seed", 0, UINT64_MAX, 1);
+    if (!seed) {
+        return line.ExitCode();
+    }
+    const GreyImage sheet = RenderContactSheet(*seed, line.Has("--marks"));
+    if (const int error = kit::SaveImage(out, sheet); error != 0) {
+        return line.Failure("cannot write " + out + ": " + std::strerror(error));
     }
     std::printf("fpsynth: contact sheet %s (%d x %d)\n", out.c_str(), sheet.width, sheet.height);
     return 0;
@@ -281,27 +232,19 @@ int Sheet(const Arguments& arguments)
 
 int main(int argc, char** argv)
 {
-    const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsage, stdout);
-        return 0;
+    CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
     try {
-        if (command == "dataset") {
-            return Dataset(Arguments(argc, argv, {"--clean"}));
+        if (line.CommandName() == "dataset") {
+            return Dataset(line);
         }
-        if (command == "image") {
-            return Image(Arguments(argc, argv, {"--clean", "--master"}));
+        if (line.CommandName() == "image") {
+            return Image(line);
         }
-        if (command == "sheet") {
-            return Sheet(Arguments(argc, argv, {"--marks"}));
-        }
-        throw UsageError(command.empty() ? "no command given" : "unknown command " + command);
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "fpsynth: %s\n%s", e.what(), kUsage);
-        return 2;
+        return Sheet(line);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "fpsynth: %s\n", e.what());
-        return 1;
+        return line.Failure(e.what());
     }
 }

@@ -14,7 +14,7 @@ using dactis::fuzzing::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const fpsynth::DecodedImage decoded = dactis::DecodeImageFile(std::span<const uint8_t>(data, size));
+    const kit::ImageReading decoded = dactis::DecodeImageFile(std::span<const uint8_t>(data, size));
     if (!decoded.image) {
         Check(!decoded.error.empty(), "a refused file has a reason");
         return 0;
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         "image sides within the SDK's limits");
     Check(image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height),
           "one byte a pixel");
-    const fpsynth::DecodedImage again = dactis::DecodeBmp(dactis::EncodeBmp(image), DC_MAX_IMAGE_SIDE);
+    const kit::ImageReading again = dactis::DecodeBmp(dactis::EncodeBmp(image), DC_MAX_IMAGE_SIDE);
     Check(again.image && again.image->pixels == image.pixels, "the BMP writer and reader keep the image");
     return 0;
 }

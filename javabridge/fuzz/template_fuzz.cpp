@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "biometrics/biometric_display.h"
 #include "biometrics/matcher.h"
 #include "biometrics/template_format.h"
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned char> buffer(DC_MAX_TEMPLATE_SIZE, 0);
     std::copy_n(data, std::min<size_t>(size, buffer.size()), buffer.begin());
     Try(buffer);
-    const size_t declared = static_cast<size_t>(buffer[4] | buffer[5] << 8);
+    const size_t declared = kit::LoadLe<uint16_t>(buffer, 4);
     if (declared >= dactis::kTemplateHeaderSize && declared <= buffer.size()) {
         dactis::SealTemplate(buffer);
         Try(buffer);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "dactis/dactis.h"
 #include "event_recorder.h"
 #include "scratch_folder.h"
@@ -86,11 +87,7 @@ TEST_F(DactisImageFiles, BmpIsEightBitGreyWithBottomUpPaddedRows)
     ASSERT_EQ(DcCapSaveRawImageToFile(image.data(), 3, 2, file.c_str(), DC_IMAGE_FORMAT_BMP), DC_OK);
     const std::string bytes = folder_.Read("small.bmp");
     ASSERT_EQ(bytes.size(), 14u + 40u + 1024u + 8u);
-    auto u32 = [&](size_t at) {
-        return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
-                                     static_cast<uint8_t>(bytes[at + 2]) << 16 |
-                                     static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
-    };
+    auto u32 = [&](size_t at) { return kit::LoadLe<uint32_t>(kit::AsBytes(bytes), at); };
     EXPECT_EQ(bytes.substr(0, 2), "BM");
     EXPECT_EQ(u32(2), bytes.size());
     EXPECT_EQ(u32(10), 1078u);  // pixels after the headers and 256 palette entries

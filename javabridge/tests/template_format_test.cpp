@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "core/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "dactis/dactis.h"
 
 namespace dactis {
@@ -35,8 +35,8 @@ TEST(DactisTemplateFormat, WrittenTemplatesReadBackFieldForField)
         ASSERT_EQ(bytes.size(), kTemplateHeaderSize + kMinutiaRecordSize * count);
         ASSERT_LE(bytes.size(), size_t{DC_MAX_TEMPLATE_SIZE});
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "DCT1");
-        EXPECT_EQ(LoadLE16(bytes, 4), bytes.size());
-        EXPECT_EQ(LoadLE16(bytes, 6), count);
+        EXPECT_EQ(kit::LoadLe<uint16_t>(bytes, 4), bytes.size());
+        EXPECT_EQ(kit::LoadLe<uint16_t>(bytes, 6), count);
         const auto parsed = ParseTemplate(bytes);
         ASSERT_TRUE(parsed);
         EXPECT_EQ(parsed->width, 256);
@@ -59,9 +59,9 @@ TEST(DactisTemplateFormat, DamagedTemplatesAreRefused)
     // Each change keeps the checksum right where it can, so that the field check itself is what refuses.
     const std::pair<const char*, std::function<void(std::vector<uint8_t>&)>> damage[] = {
         {"signature", [](auto& b) { b[3] = '2'; }},
-        {"size", [](auto& b) { StoreLE16(b, 4, static_cast<uint16_t>(b.size() + 8)); }},
-        {"count below the minimum", [](auto& b) { StoreLE16(b, 6, DC_MIN_MINUTIAE - 1); }},
-        {"count above the maximum", [](auto& b) { StoreLE16(b, 6, DC_MAX_MINUTIAE + 1); }},
+        {"size", [](auto& b) { kit::StoreLe<uint16_t>(b, 4, static_cast<uint16_t>(b.size() + 8)); }},
+        {"count below the minimum", [](auto& b) { kit::StoreLe<uint16_t>(b, 6, DC_MIN_MINUTIAE - 1); }},
+        {"count above the maximum", [](auto& b) { kit::StoreLe<uint16_t>(b, 6, DC_MAX_MINUTIAE + 1); }},
         {"reserved word", [](auto& b) { b[16] = 1; }},
         {"checksum", [](auto& b) { b[20] ^= 0x80; }},
         {"a minutia's byte", [](auto& b) { b[30] ^= 0x04; }},
@@ -110,7 +110,7 @@ TEST(DactisTemplateFormat, CallerTemplateReadsOnlyTheSizeItsHeaderDeclares)
     const unsigned char foreign[4] = {'X', 'Y', 'Z', 'W'};
     EXPECT_FALSE(CallerTemplate(foreign)) << "stops after the signature";
     std::vector<uint8_t> oversized = good;
-    StoreLE16(oversized, 4, DC_MAX_TEMPLATE_SIZE + 1);
+    kit::StoreLe<uint16_t>(oversized, 4, DC_MAX_TEMPLATE_SIZE + 1);
     EXPECT_FALSE(CallerTemplate(oversized.data()));
     EXPECT_FALSE(CallerTemplate(nullptr));
 }

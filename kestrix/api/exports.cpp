@@ -6,10 +6,10 @@
 #include "api/guarded.h"
 #include "api/library_state.h"
 #include "api/sdk_version.h"
+#include "base/bytes/byte_order.h"
 #include "capture/capture.h"
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
-#include "device/little_endian.h"
 #include "extract/extractor.h"
 #include "kestrix/kestrix.h"
 
@@ -44,7 +44,7 @@ int KeyOfReader()
             return 0;
         }
         // The first byte received is the least significant.
-        return static_cast<int>(LoadLe32(key.data()));
+        return kit::LoadLe<int32_t>(key, 0);
     });
 }
 

@@ -13,9 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/cli/command_line.h"
 #include "core/algorithm_tables.h"
 #include "core/lookup_tables.h"
 #include "extract/extraction_buffers.h"
@@ -27,6 +29,16 @@
 #include "testing/minutia_accuracy.h"
 
 namespace {
+
+const kit::cli::Program kProgram{
+    .name = "kestrix_extract_bench",
+    .summary =
+        "Times feature extraction on synthetic impressions beside two baselines measured in the same\n"
+        "run, and measures its accuracy against the generator's ground truth.",
+    .options = {{"--fingers", "N", "fingers to render (default 20)"},
+                {"--rounds", "R", "timed rounds over the set (default 15)"}},
+    .exitCodes = {{0, "the figures were printed"}},
+};
 
 // Processor time of this thread: what one core spends, whatever else the machine runs.
 struct Clock {
@@ -91,18 +103,17 @@ std::vector<Sample> MakeSamples(int fingers)
 
 int main(int argc, char** argv)
 {
-    int fingers = 20;
-    int rounds = 15;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fingers") == 0 && i + 1 < argc) {
-            fingers = std::max(1, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
-            rounds = std::max(1, std::atoi(argv[++i]));
-        } else {
-            std::fprintf(stderr, "usage: kestrix_extract_bench [--fingers N] [--rounds R]\n");
-            return 2;
-        }
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
+    const std::optional<int> fingerCount = line.Number<int>("--fingers", 1, 10000, 20);
+    const std::optional<int> roundCount = fingerCount ? line.Number<int>("--rounds", 1, 10000, 15) : std::nullopt;
+    if (!fingerCount || !roundCount) {
+        return line.ExitCode();
+    }
+    const int fingers = *fingerCount;
+    const int rounds = *roundCount;
     kestrix::AlgorithmTables tables;
     kestrix::BuildAlgorithmTables(tables);
     const std::vector<Sample> samples = MakeSamples(fingers);

@@ -1,18 +1,18 @@
 #include "device/command_packet.h"
 
-#include "device/little_endian.h"
+#include "base/bytes/byte_order.h"
 
 namespace kestrix {
 namespace {
 
 constexpr size_t kWindowBytes = 8;
 
-void StoreWindow(uint8_t* p, const Window& window)
+void StoreWindow(std::span<uint8_t> packet, size_t at, const Window& window)
 {
-    StoreLe16(p, window.x);
-    StoreLe16(p + 2, window.y);
-    StoreLe16(p + 4, window.width);
-    StoreLe16(p + 6, window.height);
+    kit::StoreLe<uint16_t>(packet, at, window.x);
+    kit::StoreLe<uint16_t>(packet, at + 2, window.y);
+    kit::StoreLe<uint16_t>(packet, at + 4, window.width);
+    kit::StoreLe<uint16_t>(packet, at + 6, window.height);
 }
 
 bool IsKnown(uint8_t opcode)
@@ -58,7 +58,7 @@ CommandPacket MakeCommand(Opcode opcode)
 CommandPacket MakeSetWindow(const Window& window)
 {
     CommandPacket packet = MakeCommand(Opcode::SetWindow);
-    StoreWindow(&packet[2], window);
+    StoreWindow(packet, 2, window);
     return packet;
 }
 
@@ -73,7 +73,7 @@ CommandPacket MakeWriteRegister(uint8_t address, uint8_t value)
 CommandPacket MakeCaptureFrame(const Window& window, uint8_t gain)
 {
     CommandPacket packet = MakeCommand(Opcode::CaptureFrame);
-    StoreWindow(&packet[2], window);
+    StoreWindow(packet, 2, window);
     packet[2 + kWindowBytes] = gain;
     return packet;
 }
@@ -94,10 +94,10 @@ Window WindowOf(std::span<const uint8_t> parameters)
 {
     Window window;
     if (parameters.size() >= kWindowBytes) {
-        window.x = LoadLe16(&parameters[0]);
-        window.y = LoadLe16(&parameters[2]);
-        window.width = LoadLe16(&parameters[4]);
-        window.height = LoadLe16(&parameters[6]);
+        window.x = kit::LoadLe<uint16_t>(parameters, 0);
+        window.y = kit::LoadLe<uint16_t>(parameters, 2);
+        window.width = kit::LoadLe<uint16_t>(parameters, 4);
+        window.height = kit::LoadLe<uint16_t>(parameters, 6);
     }
     return window;
 }

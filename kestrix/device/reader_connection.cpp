@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/bytes/byte_order.h"
 #include "device/io_control.h"
-#include "device/little_endian.h"
 
 namespace kestrix {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 std::array<uint8_t, kPipeNumberSize> PipeNumber(uint32_t pipe)
 {
     std::array<uint8_t, kPipeNumberSize> bytes{};
-    StoreLe32(bytes.data(), pipe);
+    kit::StoreLe<uint32_t>(bytes, 0, pipe);
     return bytes;
 }
 

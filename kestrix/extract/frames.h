@@ -11,12 +11,11 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
+#include "base/bytes/byte_order.h"
 #include "core/algorithm_tables.h"
 
 namespace kestrix {
@@ -101,13 +100,8 @@ namespace detail {
 // load of four bytes (the fourth is ignored and always inside the plane).
 inline unsigned ThreeInRow(const uint8_t* p)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        uint32_t bytes;
-        std::memcpy(&bytes, p, sizeof bytes);
-        return (bytes & 1u) | ((bytes >> 7) & 2u) | ((bytes >> 14) & 4u);
-    } else {
-        return p[0] | p[1] << 1u | p[2] << 2u;
-    }
+    const uint32_t bytes = kit::unchecked::LoadLe<uint32_t>(p);
+    return (bytes & 1u) | ((bytes >> 7) & 2u) | ((bytes >> 14) & 4u);
 }
 
 // Bits of the row above (up-left, up, up-right) and below (down-left, down, down-right) in

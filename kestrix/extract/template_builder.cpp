@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/bytes/byte_order.h"
 #include "core/arctangent.h"
 #include "core/image_geometry.h"
 #include "core/lookup_tables.h"
@@ -84,9 +85,7 @@ uint8_t RingByte(const DirectionMap& directions, const Record& record, int rowOf
 void PutRing(std::span<uint8_t> out, size_t firstWord, const std::array<uint8_t, kRingSamples>& ring)
 {
     for (size_t k = 0; k < kRingSamples; k += 4) {
-        SetWord(out, firstWord + k / 4,
-                static_cast<uint32_t>(ring[k]) | static_cast<uint32_t>(ring[k + 1]) << 8 |
-                    static_cast<uint32_t>(ring[k + 2]) << 16 | static_cast<uint32_t>(ring[k + 3]) << 24);
+        SetWord(out, firstWord + k / 4, kit::LoadLe<uint32_t>(ring, k));
     }
 }
 
@@ -150,10 +149,7 @@ void BuildTemplate9052(std::span<const uint8_t, kTemplate404Size> list, const Di
             indices[static_cast<size_t>(k)] = static_cast<uint8_t>(nearest[static_cast<size_t>(k)]);
         }
         for (size_t w = 0; w < 2; ++w) {
-            SetWord(out, recordWord + kRecordIndexWord + w,
-                    static_cast<uint32_t>(indices[4 * w]) | static_cast<uint32_t>(indices[4 * w + 1]) << 8 |
-                        static_cast<uint32_t>(indices[4 * w + 2]) << 16 |
-                        static_cast<uint32_t>(indices[4 * w + 3]) << 24);
+            SetWord(out, recordWord + kRecordIndexWord + w, kit::LoadLe<uint32_t>(indices, 4 * w));
         }
 
         // 4. The rings, when there is a direction map to read them from.

@@ -10,12 +10,14 @@
 // two more bytes give the count), one for the content of a read, one per close.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "capture/capture.h"
 #include "capture/gain_tables.h"
 #include "device/io_control.h"
@@ -70,7 +72,8 @@ public:
         }
         uint32_t count = static_cast<uint32_t>(output.size());
         if ((how & 0x40) == 0) {
-            count = static_cast<uint32_t>(Next()) | static_cast<uint32_t>(Next()) << 8;
+            const std::array<uint8_t, 2> field{Next(), Next()};  // taken in this order
+            count = kit::LoadLe<uint16_t>(field, 0);
         }
         const uint8_t content = Next();
         std::fill_n(output.begin(), std::min<size_t>(count, output.size()), content);

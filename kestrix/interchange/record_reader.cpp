@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "interchange/big_endian.h"
+#include "base/bytes/byte_order.h"
 #include "interchange/record_layout.h"
 
 namespace kestrix::interchange {
@@ -42,13 +42,13 @@ public:
     uint8_t Byte() { return bytes_[offset_++]; }
     uint16_t Be16()
     {
-        const uint16_t value = LoadBe16(bytes_, offset_);
+        const auto value = kit::LoadBe<uint16_t>(bytes_, offset_);
         offset_ += 2;
         return value;
     }
     uint32_t Be32()
     {
-        const uint32_t value = LoadBe32(bytes_, offset_);
+        const auto value = kit::LoadBe<uint32_t>(bytes_, offset_);
         offset_ += 4;
         return value;
     }
@@ -248,13 +248,14 @@ std::optional<RecordFormat> DetectRecordFormat(std::span<const uint8_t> bytes)
         return std::nullopt;
     }
     const size_t size = bytes.size();
-    if (size >= kAnsiHeaderSize && LoadBe16(bytes, 8) == size) {
+    if (size >= kAnsiHeaderSize && kit::LoadBe<uint16_t>(bytes, 8) == size) {
         return RecordFormat::Ansi;
     }
-    if (size >= kIsoHeaderSize && LoadBe32(bytes, 8) == size) {
+    if (size >= kIsoHeaderSize && kit::LoadBe<uint32_t>(bytes, 8) == size) {
         return RecordFormat::Iso;
     }
-    if (size >= kAnsiLongHeaderSize && LoadBe16(bytes, 8) == 0 && LoadBe32(bytes, 10) == size) {
+    if (size >= kAnsiLongHeaderSize && kit::LoadBe<uint16_t>(bytes, 8) == 0 &&
+        kit::LoadBe<uint32_t>(bytes, 10) == size) {
         return RecordFormat::Ansi;
     }
     return std::nullopt;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "interchange/big_endian.h"
+#include "base/bytes/byte_order.h"
 #include "interchange/record_layout.h"
 #include "interchange/record_reader.h"
 
@@ -24,22 +24,23 @@ RecordWriting WriteMinutiaeRecord(const MinutiaeRecord& record)
     bytes.insert(bytes.end(), kIdentifier.begin(), kIdentifier.end());
     bytes.insert(bytes.end(), kVersion.begin(), kVersion.end());
     if (record.format == RecordFormat::Iso) {
-        AppendBe32(bytes, static_cast<uint32_t>(size));
+        kit::AppendBe<uint32_t>(bytes, static_cast<uint32_t>(size));
     } else {
         if (size <= kAnsiShortLengthLimit) {
-            AppendBe16(bytes, static_cast<uint16_t>(size));
+            kit::AppendBe<uint16_t>(bytes, static_cast<uint16_t>(size));
         } else {
-            AppendBe16(bytes, 0);
-            AppendBe32(bytes, static_cast<uint32_t>(size));
+            kit::AppendBe<uint16_t>(bytes, 0);
+            kit::AppendBe<uint32_t>(bytes, static_cast<uint32_t>(size));
         }
-        AppendBe16(bytes, record.productOwner);
-        AppendBe16(bytes, record.productType);
+        kit::AppendBe<uint16_t>(bytes, record.productOwner);
+        kit::AppendBe<uint16_t>(bytes, record.productType);
     }
-    AppendBe16(bytes, static_cast<uint16_t>(record.equipmentCompliance << 12 | record.equipmentIdentifier));
-    AppendBe16(bytes, record.imageWidth);
-    AppendBe16(bytes, record.imageHeight);
-    AppendBe16(bytes, record.xResolution);
-    AppendBe16(bytes, record.yResolution);
+    kit::AppendBe<uint16_t>(bytes,
+                            static_cast<uint16_t>(record.equipmentCompliance << 12 | record.equipmentIdentifier));
+    kit::AppendBe<uint16_t>(bytes, record.imageWidth);
+    kit::AppendBe<uint16_t>(bytes, record.imageHeight);
+    kit::AppendBe<uint16_t>(bytes, record.xResolution);
+    kit::AppendBe<uint16_t>(bytes, record.yResolution);
     bytes.push_back(static_cast<uint8_t>(record.views.size()));
     bytes.push_back(0);  // reserved
     for (const FingerView& view : record.views) {
@@ -48,8 +49,8 @@ RecordWriting WriteMinutiaeRecord(const MinutiaeRecord& record)
         bytes.push_back(view.fingerQuality);
         bytes.push_back(static_cast<uint8_t>(view.minutiae.size()));
         for (const RecordMinutia& m : view.minutiae) {
-            AppendBe16(bytes, static_cast<uint16_t>(static_cast<unsigned>(m.type) << 14 | m.x));
-            AppendBe16(bytes, m.y);  // the two bits above y are reserved, 0
+            kit::AppendBe<uint16_t>(bytes, static_cast<uint16_t>(static_cast<unsigned>(m.type) << 14 | m.x));
+            kit::AppendBe<uint16_t>(bytes, m.y);  // the two bits above y are reserved, 0
             bytes.push_back(m.angle);
             bytes.push_back(m.quality);
         }
@@ -57,10 +58,10 @@ RecordWriting WriteMinutiaeRecord(const MinutiaeRecord& record)
         for (const ExtendedDataArea& area : view.extendedData) {
             block += kExtendedAreaHeaderSize + area.data.size();
         }
-        AppendBe16(bytes, static_cast<uint16_t>(block));
+        kit::AppendBe<uint16_t>(bytes, static_cast<uint16_t>(block));
         for (const ExtendedDataArea& area : view.extendedData) {
-            AppendBe16(bytes, area.type);
-            AppendBe16(bytes, static_cast<uint16_t>(kExtendedAreaHeaderSize + area.data.size()));
+            kit::AppendBe<uint16_t>(bytes, area.type);
+            kit::AppendBe<uint16_t>(bytes, static_cast<uint16_t>(kExtendedAreaHeaderSize + area.data.size()));
             bytes.insert(bytes.end(), area.data.begin(), area.data.end());
         }
     }

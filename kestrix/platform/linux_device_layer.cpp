@@ -9,7 +9,7 @@
 #include <array>
 #include <limits>
 
-#include "device/little_endian.h"
+#include "base/bytes/byte_order.h"
 
 namespace kestrix {
 
@@ -40,10 +40,11 @@ bool LinuxDeviceLayer::IoControl(DeviceHandle device, uint32_t code, std::span<c
         return false;
     }
     std::array<uint8_t, kRequestBlockSize> block{};
-    StoreLe32(&block[kRequestInputLength], static_cast<uint32_t>(input.size()));
-    StoreLe32(&block[kRequestOutputLength], static_cast<uint32_t>(output.size()));
-    StoreLe64(&block[kRequestInputAddress], input.empty() ? 0 : reinterpret_cast<uintptr_t>(input.data()));
-    StoreLe64(&block[kRequestOutputAddress], output.empty() ? 0 : reinterpret_cast<uintptr_t>(output.data()));
+    kit::StoreLe<uint32_t>(block, kRequestInputLength, static_cast<uint32_t>(input.size()));
+    kit::StoreLe<uint32_t>(block, kRequestOutputLength, static_cast<uint32_t>(output.size()));
+    kit::StoreLe<uint64_t>(block, kRequestInputAddress, input.empty() ? 0 : reinterpret_cast<uintptr_t>(input.data()));
+    kit::StoreLe<uint64_t>(block, kRequestOutputAddress,
+                           output.empty() ? 0 : reinterpret_cast<uintptr_t>(output.data()));
     int result = -1;
     do {
         result = ::ioctl(static_cast<int>(device), static_cast<unsigned long>(code), block.data());
@@ -51,7 +52,7 @@ bool LinuxDeviceLayer::IoControl(DeviceHandle device, uint32_t code, std::span<c
     if (result < 0) {
         return false;
     }
-    const uint32_t count = LoadLe32(&block[kRequestReturned]);
+    const uint32_t count = kit::LoadLe<uint32_t>(block, kRequestReturned);
     if (count > output.size()) {
         return false;
     }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/bytes/byte_order.h"
 #include "device/io_control.h"
-#include "device/little_endian.h"
 #include "fpsynth/dataset.h"
 #include "fpsynth/master.h"
 
@@ -67,9 +67,10 @@ bool VirtualReader::IoControl(DeviceHandle device, uint32_t code, std::span<cons
     try {
         switch (code) {
             case kWritePipeRequest:
-                return input.size() == kPipeNumberSize && LoadLe32(input.data()) == kCommandPipe && Execute(output);
+                return input.size() == kPipeNumberSize && kit::LoadLe<uint32_t>(input, 0) == kCommandPipe &&
+                       Execute(output);
             case kReadPipeRequest:
-                return input.size() == kPipeNumberSize && ReadPipe(LoadLe32(input.data()), output, returned);
+                return input.size() == kPipeNumberSize && ReadPipe(kit::LoadLe<uint32_t>(input, 0), output, returned);
             case kResetPipeRequest:
                 if (!input.empty() || !output.empty()) {
                     return false;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/bytes/byte_order.h"
 #include "device/io_control.h"
-#include "device/little_endian.h"
 
 namespace kestrix::testing {
 
@@ -56,7 +56,7 @@ bool ScriptedDevice::IoControl(DeviceHandle device, uint32_t code, std::span<con
     RecordedRequest request;
     request.code = code;
     if (input.size() == kPipeNumberSize) {
-        request.pipe = LoadLe32(input.data());
+        request.pipe = kit::LoadLe<uint32_t>(input, 0);
     }
     if (request.IsWrite()) {
         request.packet.assign(output.begin(), output.end());

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/image/image_files.h"
 #include "capture/image_statistics.h"
-#include "fpsynth/image_files.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 
@@ -52,8 +52,8 @@ TEST(CaptureTool, WithTheVirtualReaderWritesAFingerprintAfterTheExposureControlS
 
     const std::string bytes = folder.Read("finger.pgm");
     ASSERT_EQ(bytes.compare(0, 2, "P5"), 0);
-    const fpsynth::DecodedImage decoded =
-        fpsynth::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    const kit::ImageReading decoded =
+        kit::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     ASSERT_TRUE(decoded.image) << decoded.error;
     EXPECT_EQ(decoded.image->width, 352);
     EXPECT_EQ(decoded.image->height, 288);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/image/image_files.h"
 #include "capture/capture.h"
 #include "core/algorithm_tables.h"
 #include "extract/extractor.h"
-#include "fpsynth/image_files.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 #include "simulator/virtual_reader.h"
@@ -56,11 +56,10 @@ TEST(ExtractTool, WritesTheRecordOfACaptureWithItsPictures)
 {
     const std::vector<uint8_t> pixels = CapturedImage();
     ASSERT_EQ(pixels.size(), kImageSize);
-    fpsynth::GreyImage image(kImageWidth, kImageHeight);
+    kit::GreyImage image(kImageWidth, kImageHeight);
     image.pixels = pixels;
     kit::testing::ScratchFolder folder;
-    const std::string imagePath =
-        folder.Write("finger.pgm", Bytes(fpsynth::EncodeImage(image, fpsynth::ImageFormat::Pgm)));
+    const std::string imagePath = folder.Write("finger.pgm", Bytes(kit::EncodeImage(image, kit::ImageFormat::Pgm)));
 
     const kit::testing::ProgramRun run = Extract(
         {"--png", folder.Path("minutiae.png"), "--stages", folder.Path("stages"), imagePath, folder.Path("f.rec")});
@@ -89,8 +88,8 @@ TEST(ExtractTool, WritesTheRecordOfACaptureWithItsPictures)
     int pictures = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path("stages"))) {
         const std::string bytes = folder.Read("stages/" + entry.path().filename().string());
-        const fpsynth::DecodedImage picture =
-            fpsynth::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+        const kit::ImageReading picture =
+            kit::DecodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         ASSERT_TRUE(picture.image) << entry.path() << ": " << picture.error;
         EXPECT_EQ(picture.image->width, kImageWidth);
         EXPECT_EQ(picture.image->height, kImageHeight);
@@ -102,9 +101,8 @@ TEST(ExtractTool, WritesTheRecordOfACaptureWithItsPictures)
 TEST(ExtractTool, ABlankImageGivesAZeroRecordAndSaysSo)
 {
     kit::testing::ScratchFolder folder;
-    const fpsynth::GreyImage blank(kImageWidth, kImageHeight, 200);
-    const std::string imagePath =
-        folder.Write("-blank.png", Bytes(fpsynth::EncodeImage(blank, fpsynth::ImageFormat::Png)));
+    const kit::GreyImage blank(kImageWidth, kImageHeight, 200);
+    const std::string imagePath = folder.Write("-blank.png", Bytes(kit::EncodeImage(blank, kit::ImageFormat::Png)));
     // A file name that begins with '-' after "--".
     const kit::testing::ProgramRun run = Extract({"--", imagePath, folder.Path("-blank.rec")});
     EXPECT_EQ(run.exitCode, 1) << run.errors;
@@ -116,9 +114,8 @@ TEST(ExtractTool, ABlankImageGivesAZeroRecordAndSaysSo)
 TEST(ExtractTool, NamesTheFileAndWhatIsWrongWithIt)
 {
     kit::testing::ScratchFolder folder;
-    const fpsynth::GreyImage small(100, 80, 128);
-    const std::string smallPath =
-        folder.Write("small.pgm", Bytes(fpsynth::EncodeImage(small, fpsynth::ImageFormat::Pgm)));
+    const kit::GreyImage small(100, 80, 128);
+    const std::string smallPath = folder.Write("small.pgm", Bytes(kit::EncodeImage(small, kit::ImageFormat::Pgm)));
     const std::string textPath = folder.Write("notes.txt", "not an image at all");
     struct Case {
         std::string image;
@@ -127,7 +124,7 @@ TEST(ExtractTool, NamesTheFileAndWhatIsWrongWithIt)
     const Case cases[] = {
         {smallPath, smallPath + ": 100 x 80 pixels; the reader's images are 352 x 288"},
         {textPath, textPath + ": not a grey PGM or PNG image"},
-        {folder.Path("missing.png"), "cannot read " + folder.Path("missing.png")},
+        {folder.Path("missing.png"), "cannot read '" + folder.Path("missing.png") + "': file not found"},
     };
     for (const Case& c : cases) {
         const kit::testing::ProgramRun run = Extract({c.image, folder.Path("out.rec")});
@@ -135,31 +132,36 @@ TEST(ExtractTool, NamesTheFileAndWhatIsWrongWithIt)
         EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
         EXPECT_FALSE(std::filesystem::exists(folder.Path("out.rec"))) << "nothing written for " << c.image;
     }
-    const fpsynth::GreyImage blank(kImageWidth, kImageHeight, 90);
-    const std::string blankPath =
-        folder.Write("blank.pgm", Bytes(fpsynth::EncodeImage(blank, fpsynth::ImageFormat::Pgm)));
+    const kit::GreyImage blank(kImageWidth, kImageHeight, 90);
+    const std::string blankPath = folder.Write("blank.pgm", Bytes(kit::EncodeImage(blank, kit::ImageFormat::Pgm)));
     const std::string unwritable = folder.Path("no/such/folder/out.rec");
     const kit::testing::ProgramRun run = Extract({blankPath, unwritable});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.errors.find("cannot write " + unwritable), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("cannot write '" + unwritable + "'"), std::string::npos) << run.errors;
+
+    // A folder for the stage pictures where a file is.
+    const std::string stages = folder.Write("plain", "a file") + "/stages";
+    const kit::testing::ProgramRun noFolder = Extract({"--stages", stages, blankPath, folder.Path("blank.rec")});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_NE(noFolder.errors.find("cannot create the folder '" + stages + "'"), std::string::npos) << noFolder.errors;
 }
 
 TEST(ExtractTool, HelpVersionAndUsageMistakes)
 {
     const kit::testing::ProgramRun help = Extract({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.output.find("Usage: kestrix-extract"), std::string::npos);
+    EXPECT_NE(help.output.find("usage: kestrix-extract"), std::string::npos);
     EXPECT_NE(help.output.find("Exit codes:"), std::string::npos);
     const kit::testing::ProgramRun version = Extract({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_NE(version.output.find("040903"), std::string::npos) << version.output;
+    EXPECT_NE(version.output.find("kestrix-extract (Torvik kit) "), std::string::npos) << version.output;
 
     const std::map<std::vector<std::string>, std::string> mistakes = {
-        {{}, "IMAGE and OUT.rec are missing"},
-        {{"a.png"}, "OUT.rec is missing"},
-        {{"a.png", "b.rec", "c.rec"}, "'c.rec' is one argument too many"},
-        {{"--bogus", "a.png", "b.rec"}, "unknown option '--bogus'"},
-        {{"a.png", "b.rec", "--png"}, "--png needs a file name"},
+        {{}, "missing IMAGE"},
+        {{"a.png"}, "missing OUT.rec"},
+        {{"a.png", "b.rec", "c.rec"}, "unexpected argument 'c.rec'"},
+        {{"--bogus", "a.png", "b.rec"}, "unknown option --bogus"},
+        {{"a.png", "b.rec", "--png"}, "--png needs a value (OUT.png)"},
     };
     for (const auto& [arguments, says] : mistakes) {
         const kit::testing::ProgramRun run = Extract(arguments);

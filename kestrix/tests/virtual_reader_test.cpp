@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "capture/capture.h"
 #include "capture/gain_tables.h"
 #include "device/io_control.h"
-#include "device/little_endian.h"
 #include "device/reader_connection.h"
 
 namespace kestrix {
@@ -23,7 +23,7 @@ namespace {
 std::array<uint8_t, 4> Pipe(uint32_t pipe)
 {
     std::array<uint8_t, 4> bytes{};
-    StoreLe32(bytes.data(), pipe);
+    kit::StoreLe<uint32_t>(bytes, 0, pipe);
     return bytes;
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 // Image pixel (x, y) is W(16 + x, 16 + y) and P(16 + y, 16 + x).
 template <typename Pixel>
-fpsynth::GreyImage FromWork(Pixel pixel)
+kit::GreyImage FromWork(Pixel pixel)
 {
-    fpsynth::GreyImage picture(kImageWidth, kImageHeight);
+    kit::GreyImage picture(kImageWidth, kImageHeight);
     for (int y = 0; y < kImageHeight; ++y) {
         for (int x = 0; x < kImageWidth; ++x) {
             picture.at(x, y) = pixel(kMargin + x, kMargin + y);
@@ -24,9 +24,9 @@ fpsynth::GreyImage FromWork(Pixel pixel)
     return picture;
 }
 
-fpsynth::GreyImage FromPlane(const Plane& plane)
+kit::GreyImage FromPlane(const Plane& plane)
 {
-    fpsynth::GreyImage picture(kImageWidth, kImageHeight);
+    kit::GreyImage picture(kImageWidth, kImageHeight);
     for (int y = 0; y < kImageHeight; ++y) {
         for (int x = 0; x < kImageWidth; ++x) {
             picture.at(x, y) = plane(kMargin + y, kMargin + x) != 0 ? 0 : 255;
@@ -35,7 +35,7 @@ fpsynth::GreyImage FromPlane(const Plane& plane)
     return picture;
 }
 
-void Line(fpsynth::GreyImage& picture, double x, double y, double dx, double dy, double half, uint8_t level)
+void Line(kit::GreyImage& picture, double x, double y, double dx, double dy, double half, uint8_t level)
 {
     for (double t = -half; t <= half; t += 0.25) {
         const int px = static_cast<int>(std::lround(x + t * dx));
@@ -47,9 +47,9 @@ void Line(fpsynth::GreyImage& picture, double x, double y, double dx, double dy,
 }
 
 // Ridge directions of the foreground cells as short strokes on light grey.
-fpsynth::GreyImage OrientationPicture(const CellMap& foreground, const CellMap& orientation)
+kit::GreyImage OrientationPicture(const CellMap& foreground, const CellMap& orientation)
 {
-    fpsynth::GreyImage picture(kImageWidth, kImageHeight, 235);
+    kit::GreyImage picture(kImageWidth, kImageHeight, 235);
     for (int i = 1; i < kCellRows; i += 3) {
         for (int j = 1; j < kCellColumns; j += 3) {
             if (foreground(i, j) != kForegroundCell) {
@@ -124,15 +124,15 @@ void StagePictures::StageDone(Stage stage, ExtractionBuffers& b)
     }
 }
 
-RgbPicture DrawMinutiae(const fpsynth::GreyImage& image, const std::vector<Minutia>& minutiae, int ridgeEndings)
+kit::RgbImage DrawMinutiae(const kit::GreyImage& image, const std::vector<Minutia>& minutiae, int ridgeEndings)
 {
     constexpr int s = kMinutiaePictureScale;
-    RgbPicture picture(image.width * s, image.height * s);
+    kit::RgbImage picture(image.width * s, image.height * s);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             // The print a little paler, so the marks stand out.
             const auto grey = static_cast<uint8_t>(80 + image.at(x / s, y / s) * 175 / 255);
-            picture.Set(x, y, Colour{grey, grey, grey});
+            picture.Set(x, y, grey, grey, grey);
         }
     }
     for (size_t k = 0; k < minutiae.size(); ++k) {
@@ -149,7 +149,8 @@ RgbPicture DrawMinutiae(const fpsynth::GreyImage& image, const std::vector<Minut
             const double reach = ending ? kRadius : kRadius / std::max(std::fabs(dx), std::fabs(dy));
             for (double w = -0.5; w <= 0.5; w += 0.5) {
                 picture.Set(static_cast<int>(std::lround(cx + (reach + w) * dx)),
-                            static_cast<int>(std::lround(cy + (reach + w) * dy)), colour);
+                            static_cast<int>(std::lround(cy + (reach + w) * dy)), colour.red, colour.green,
+                            colour.blue);
             }
         }
         // The direction, counter-clockwise from +x with rows growing downwards.
@@ -157,7 +158,8 @@ RgbPicture DrawMinutiae(const fpsynth::GreyImage& image, const std::vector<Minut
         for (double t = kRadius; t <= 4 * kRadius; t += 0.25) {
             for (int w = 0; w <= 1; ++w) {
                 picture.Set(static_cast<int>(std::lround(cx + t * std::cos(angle))) + w,
-                            static_cast<int>(std::lround(cy - t * std::sin(angle))), colour);
+                            static_cast<int>(std::lround(cy - t * std::sin(angle))), colour.red, colour.green,
+                            colour.blue);
             }
         }
     }

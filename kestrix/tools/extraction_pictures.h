@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/image/images.h"
 #include "core/minutia.h"
 #include "extract/stage_observer.h"
-#include "fpsynth/fingerprint.h"
-#include "tools/rgb_picture.h"
 
 namespace kestrix::tools {
 
@@ -23,22 +22,28 @@ public:
         bifurcations_ = bifurcations;
     }
 
-    const std::vector<std::pair<std::string, fpsynth::GreyImage>>& Pictures() const { return pictures_; }
+    const std::vector<std::pair<std::string, kit::GreyImage>>& Pictures() const { return pictures_; }
     int RidgeEndings() const { return endings_; }
     int Bifurcations() const { return bifurcations_; }
 
 private:
-    std::vector<std::pair<std::string, fpsynth::GreyImage>> pictures_;
+    std::vector<std::pair<std::string, kit::GreyImage>> pictures_;
     int endings_ = 0;
     int bifurcations_ = 0;
 };
 
 inline constexpr int kMinutiaePictureScale = 2;
+
+struct Colour {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
 inline constexpr Colour kEndingColour{230, 40, 40};
 inline constexpr Colour kBifurcationColour{30, 110, 240};
 
 // The image at twice its size with each minutia marked where it lies and pointing where its
 // direction points: endings as red circles, bifurcations as blue squares.
-RgbPicture DrawMinutiae(const fpsynth::GreyImage& image, const std::vector<Minutia>& minutiae, int ridgeEndings);
+kit::RgbImage DrawMinutiae(const kit::GreyImage& image, const std::vector<Minutia>& minutiae, int ridgeEndings);
 
 }  // namespace kestrix::tools

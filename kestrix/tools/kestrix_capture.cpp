@@ -6,19 +6,21 @@
 //     kestrix-capture [--frames N] OUT.pgm
 //
 // Exit codes: 0 image written; 1 no reader, no usable image within N captures (default
-// 100) or the file could not be written; 2 a usage mistake.
+// 100) or the file could not be written; 2 a usage mistake (kestrix-capture --help).
 
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/cli/command_line.h"
+#include "base/image/image_files.h"
+#include "base/platform/environment.h"
+#include "base/platform/files.h"
 #include "capture/image_statistics.h"
-#include "fpsynth/image_files.h"
 #include "kestrix/kestrix.h"
 
 namespace {
@@ -41,21 +43,26 @@ const char* Meaning(int result)
     }
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: kestrix-capture [--frames N] OUT.pgm\n");
-    return 2;
-}
+const kit::cli::Program kProgram{
+    .name = "kestrix-capture",
+    .summary =
+        "Opens the fingerprint reader (KESTRIX_VIRTUAL_READER=1 for the simulated one), captures until\n"
+        "the library returns a good or an acceptable image, writes that image as a PGM file and\n"
+        "prints the result of every capture with the finger area and brightness the exposure\n"
+        "control judged.",
+    .arguments = {{"OUT.pgm", "the file that receives the image"}},
+    .options = {{"--frames", "N", "captures to try before giving up (1 to 100000, default 100)"}},
+    .exitCodes = {{0, "image written"},
+                  {1, "no reader, no usable image within N captures, or the file could not be written"}},
+};
 
-bool WritePgm(const std::string& path, const std::vector<unsigned char>& pixels)
+// 0 or the errno of the failure.
+int WritePgm(const std::string& path, const std::vector<unsigned char>& pixels)
 {
-    fpsynth::GreyImage image(GetImgWidth(), GetImgHeight());
+    kit::GreyImage image(GetImgWidth(), GetImgHeight());
     image.pixels.assign(pixels.begin(), pixels.end());
-    const std::vector<uint8_t> bytes = fpsynth::EncodeImage(image, fpsynth::ImageFormat::Pgm);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    const std::vector<uint8_t> bytes = kit::EncodePgm(image);
+    return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // Where the library looks for the virtual reader: beside the libKestrixDLL.so this
@@ -74,45 +81,33 @@ std::string VirtualReaderLibraryPath()
 
 int main(int argc, char** argv)
 {
-    int frames = 100;
-    std::string output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--frames" && i + 1 < argc) {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 1 || value > 100000) {
-                return Usage();
-            }
-            frames = static_cast<int>(value);
-        } else if (!argument.empty() && argument[0] != '-' && output.empty()) {
-            output = argument;
-        } else {
-            return Usage();
-        }
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    if (output.empty()) {
-        return Usage();
+    const std::optional<int> framesOption = line.Number<int>("--frames", 1, 100000, 100);
+    if (!framesOption) {
+        return line.ExitCode();
     }
+    const int frames = *framesOption;
+    const std::string output = line.Operands().front();
 
     std::printf("%s\n", GetSDKVersion());
     if (GetDeviceStatus() == 0) {
-        const char* virtualReader = std::getenv("KESTRIX_VIRTUAL_READER");
-        if (virtualReader != nullptr && std::strcmp(virtualReader, "1") == 0) {
-            std::fprintf(stderr, "kestrix-capture: no reader found: the virtual reader %s cannot be loaded\n",
-                         VirtualReaderLibraryPath().c_str());
-        } else {
-            std::fprintf(stderr, "kestrix-capture: no reader found\n");
+        if (kit::Environment("KESTRIX_VIRTUAL_READER") == "1") {
+            return line.Failure("no reader found: the virtual reader " + VirtualReaderLibraryPath() +
+                                " cannot be loaded");
         }
-        return 1;
+        return line.Failure(
+            "no reader found: none of /dev/Tn2Usb-0 to /dev/Tn2Usb-119 opens (KESTRIX_VIRTUAL_READER=1 "
+            "uses the simulated reader)");
     }
     const int mode = IsOperatingUsbMode();
     const auto key = static_cast<unsigned>(GetUSBKey());
     std::printf("reader: mode byte %d, key 0x%08X\n", mode, key);
     if (OpenTarnetDevice() == 0) {
-        std::fprintf(stderr, "kestrix-capture: the reader does not open\n");
         CloseTarnetDevice();
-        return 1;
+        return line.Failure("the reader was found but does not open");
     }
 
     std::vector<unsigned char> image(static_cast<size_t>(GetImgSize()));
@@ -133,12 +128,10 @@ int main(int argc, char** argv)
     std::printf("results: %s\n", results.c_str());
 
     if (result != 2 && result != 3) {
-        std::fprintf(stderr, "kestrix-capture: no usable image in %d captures\n", frames);
-        return 1;
+        return line.Failure("no usable image in " + std::to_string(frames) + " captures");
     }
-    if (!WritePgm(output, image)) {
-        std::fprintf(stderr, "kestrix-capture: cannot write '%s'\n", output.c_str());
-        return 1;
+    if (const int error = WritePgm(output, image); error != 0) {
+        return line.Failure("cannot write '" + output + "': " + std::strerror(error));
     }
     std::printf("image written to %s\n", output.c_str());
     return 0;

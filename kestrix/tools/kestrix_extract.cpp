@@ -5,156 +5,82 @@
 //
 // Exit codes: 0 record written; 1 the image cannot be read or is not a 352 x 288 grey
 // image, fewer than 5 minutiae were found (the record is written, all zero), or an output
-// cannot be written; 2 a usage mistake.
+// cannot be written; 2 a usage mistake (kestrix-extract --help).
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
+#include "base/cli/command_line.h"
+#include "base/image/image_files.h"
+#include "base/platform/files.h"
 #include "core/algorithm_tables.h"
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
 #include "core/template_words.h"
 #include "extract/extractor.h"
-#include "fpsynth/image_files.h"
-#include "kestrix/kestrix.h"
 #include "tools/extraction_pictures.h"
 
 namespace {
 
-constexpr const char* kProgram = "kestrix-extract";
-// Larger files are refused before they are read: no picture of 352 x 288 is that big.
-constexpr std::uintmax_t kLargestImageFile = 16u << 20;
-
-void PrintHelp()
-{
-    std::printf(
-        "Usage: kestrix-extract [OPTIONS] [--] IMAGE OUT.rec\n"
-        "\n"
+const kit::cli::Program kProgram{
+    .name = "kestrix-extract",
+    .summary =
         "Extracts the minutiae of a fingerprint image the way the reader library's ExtractFt\n"
         "does and writes the 9456-byte feature record (a 9052-byte template followed by a\n"
-        "404-byte one). IMAGE is a PGM (P5) or PNG file of 352 x 288 grey pixels, as the\n"
-        "reader captures them. The minutiae are listed on standard output: image row,\n"
-        "column, direction in degrees (counter-clockwise from the direction of growing\n"
-        "columns) and kind.\n"
-        "\n"
-        "Options:\n"
-        "  --png OUT.png   also draw the minutiae over the image: ridge endings as red\n"
-        "                  circles, bifurcations as blue squares, each with a stroke\n"
-        "                  pointing in its direction\n"
-        "  --stages DIR    also write the intermediate planes as PNG pictures into DIR\n"
-        "                  (created when missing): stretched image, foreground, local\n"
-        "                  contrast, orientation, periods, filtered, binarised, ridges,\n"
-        "                  ridge and valley skeletons\n"
-        "  --help          show this help and exit\n"
-        "  --version       show the version and exit\n"
-        "  --              end of options: what follows are file names\n"
-        "\n"
-        "Exit codes:\n"
-        "  0  the record was written\n"
-        "  1  the image cannot be read or is not 352 x 288 grey; fewer than 5 minutiae were\n"
-        "     found (the record is written, 9456 zero bytes); an output cannot be written\n"
-        "  2  a usage mistake\n");
-}
+        "404-byte one). The minutiae are listed on standard output: image row, column,\n"
+        "direction in degrees (counter-clockwise from the direction of growing columns) and kind.",
+    .arguments = {{"IMAGE", "a PGM (P5 or P2) or PNG file of 352 x 288 grey pixels, as the reader captures them"},
+                  {"OUT.rec", "the file that receives the feature record"}},
+    .options = {{"--png", "OUT.png", "also draw the minutiae over the image"},
+                {"--stages", "DIR", "also write the intermediate planes as PNG pictures into DIR (made when missing)"}},
+    .notes =
+        "The minutiae picture shows ridge endings as red circles and bifurcations as blue squares,\n"
+        "each with a stroke pointing in its direction. The planes are the stretched image, the\n"
+        "foreground, the local contrast, the orientation, the periods, the filtered and binarised\n"
+        "images, the ridges, and the ridge and valley skeletons.",
+    .exitCodes = {{0, "the record was written"},
+                  {1,
+                   "the image cannot be read or is not 352 x 288 grey, fewer than 5 minutiae were found\n"
+                   "     (the record is written, 9456 zero bytes), or an output cannot be written"}},
+};
 
-int UsageError(const std::string& message)
-{
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", kProgram, message.c_str(), kProgram);
-    return 2;
-}
+// Larger files are refused before they are read: no picture of 352 x 288 is that big.
+constexpr size_t kLargestImageFile = 16u << 20;
 
-int Failure(const std::string& message)
+int WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    return 1;
-}
-
-std::optional<std::vector<uint8_t>> ReadFile(const std::string& path, std::string& error)
-{
-    std::error_code code;
-    const std::uintmax_t size = std::filesystem::file_size(path, code);
-    if (code) {
-        error = "cannot read " + path + ": " + code.message();
-        return std::nullopt;
-    }
-    if (size > kLargestImageFile) {
-        error = path + ": " + std::to_string(size) + " bytes is far too large for a 352 x 288 image";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file && !file.eof()) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return static_cast<bool>(file);
+    return kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string pngPath;
-    std::string stagesFolder;
-    std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            files.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help") {
-            PrintHelp();
-            return 0;
-        } else if (argument == "--version") {
-            const std::string version = GetSDKVersion();
-            std::printf("%s (%s)\n", kProgram, version.substr(0, version.find('\n')).c_str());
-            return 0;
-        } else if (argument == "--png" || argument == "--stages") {
-            if (i + 1 >= argc) {
-                return UsageError(argument + " needs a file name");
-            }
-            (argument == "--png" ? pngPath : stagesFolder) = argv[++i];
-        } else {
-            return UsageError("unknown option '" + argument + "'");
-        }
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    if (files.size() < 2) {
-        return UsageError(files.empty() ? "IMAGE and OUT.rec are missing" : "OUT.rec is missing");
-    }
-    if (files.size() > 2) {
-        return UsageError("one image at a time: '" + files[2] + "' is one argument too many");
-    }
-    const std::string& imagePath = files[0];
-    const std::string& recordPath = files[1];
+    const std::string pngPath = line.ValueOr("--png", "");
+    const std::string stagesFolder = line.ValueOr("--stages", "");
+    const std::string& imagePath = line.Operands()[0];
+    const std::string& recordPath = line.Operands()[1];
 
-    std::string error;
-    const std::optional<std::vector<uint8_t>> bytes = ReadFile(imagePath, error);
-    if (!bytes) {
-        return Failure(error);
+    const kit::FileRead read = kit::ReadWholeFile(imagePath, kLargestImageFile);
+    if (read.status != kit::ReadStatus::Read) {
+        return line.Failure("cannot read '" + imagePath + "': " + kit::DescribeRead(read, kLargestImageFile));
     }
-    const fpsynth::DecodedImage decoded = fpsynth::DecodeImage(*bytes);
+    const kit::ImageReading decoded = kit::DecodeImage(kit::AsBytes(read.bytes));
     if (!decoded.image) {
-        return Failure(imagePath + ": not a grey PGM or PNG image: " + decoded.error);
+        return line.Failure(imagePath + ": not a grey PGM or PNG image: " + decoded.error);
     }
-    const fpsynth::GreyImage& image = *decoded.image;
+    const kit::GreyImage& image = *decoded.image;
     if (image.width != kestrix::kImageWidth || image.height != kestrix::kImageHeight) {
-        return Failure(imagePath + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
-                       " pixels; the reader's images are 352 x 288");
+        return line.Failure(imagePath + ": " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                            " pixels; the reader's images are 352 x 288");
     }
 
     kestrix::AlgorithmTables tables;
@@ -164,8 +90,8 @@ int main(int argc, char** argv)
     const int result = kestrix::ExtractFeatures(
         std::span<const uint8_t, kestrix::kImageSize>(image.pixels.data(), kestrix::kImageSize), tables,
         std::span<uint8_t, kestrix::kFeatureRecordSize>(record.data(), record.size()), &stages);
-    if (!WriteFile(recordPath, record)) {
-        return Failure("cannot write " + recordPath);
+    if (const int error = WriteFile(recordPath, record); error != 0) {
+        return line.Failure("cannot write '" + recordPath + "': " + std::strerror(error));
     }
 
     std::vector<kestrix::Minutia> minutiae;
@@ -189,22 +115,26 @@ int main(int argc, char** argv)
                                                     : "bifurcation");
     }
 
-    if (!pngPath.empty() &&
-        !kestrix::tools::SavePng(pngPath, kestrix::tools::DrawMinutiae(image, minutiae, stages.RidgeEndings()))) {
-        return Failure("cannot write " + pngPath);
+    if (!pngPath.empty()) {
+        const kit::RgbImage picture = kestrix::tools::DrawMinutiae(image, minutiae, stages.RidgeEndings());
+        if (const int error = kit::SaveImage(pngPath, picture); error != 0) {
+            return line.Failure("cannot write '" + pngPath + "': " + std::strerror(error));
+        }
     }
     if (!stagesFolder.empty()) {
-        std::error_code code;
-        std::filesystem::create_directories(stagesFolder, code);
+        std::string failedFolder;
+        if (const int error = kit::CreateFolders(stagesFolder, std::nullopt, &failedFolder); error != 0) {
+            return line.Failure("cannot create the folder '" + failedFolder + "': " + std::strerror(error));
+        }
         for (const auto& [name, picture] : stages.Pictures()) {
             const std::string path = (std::filesystem::path(stagesFolder) / (name + ".png")).string();
-            if (!fpsynth::SaveImage(path, picture)) {
-                return Failure("cannot write " + path);
+            if (const int error = kit::SaveImage(path, picture); error != 0) {
+                return line.Failure("cannot write '" + path + "': " + std::strerror(error));
             }
         }
     }
     if (result == 0) {
-        return Failure(imagePath + ": fewer than 5 minutiae found; " + recordPath + " holds 9456 zero bytes");
+        return line.Failure(imagePath + ": fewer than 5 minutiae found; " + recordPath + " holds 9456 zero bytes");
     }
     std::printf("feature record written to %s\n", recordPath.c_str());
     return 0;

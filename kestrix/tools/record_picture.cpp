@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "interchange/angle_units.h"
@@ -11,11 +12,22 @@ namespace {
 
 constexpr double kLargestSide = 2048;
 constexpr double kMarkRadius = 5.0;
+struct Colour {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
+
 constexpr Colour kPaper{245, 245, 240};
 constexpr Colour kImage{215, 215, 210};
 constexpr Colour kEnding{220, 40, 40};
 constexpr Colour kBifurcation{30, 100, 235};
 constexpr Colour kOther{20, 150, 60};
+
+void Put(kit::RgbImage& picture, int x, int y, Colour c)
+{
+    picture.Set(x, y, c.red, c.green, c.blue);
+}
 
 Colour ColourOf(interchange::MinutiaType type)
 {
@@ -44,19 +56,19 @@ double Reach(interchange::MinutiaType type, double dx, double dy)
 
 }  // namespace
 
-RgbPicture DrawRecordView(const interchange::MinutiaeRecord& record, size_t viewIndex)
+kit::RgbImage DrawRecordView(const interchange::MinutiaeRecord& record, size_t viewIndex)
 {
     const int width = std::max<int>(record.imageWidth, 1);
     const int height = std::max<int>(record.imageHeight, 1);
     const double scale = std::min(2.0, kLargestSide / std::max(width, height));
     // A margin of a mark and its stroke around the image, so marks at its edge show whole.
     const int margin = static_cast<int>(5 * kMarkRadius);
-    RgbPicture picture(static_cast<int>(std::ceil(width * scale)) + 2 * margin,
-                       static_cast<int>(std::ceil(height * scale)) + 2 * margin);
+    kit::RgbImage picture(static_cast<int>(std::ceil(width * scale)) + 2 * margin,
+                          static_cast<int>(std::ceil(height * scale)) + 2 * margin);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const bool inside = x >= margin && y >= margin && x < picture.width - margin && y < picture.height - margin;
-            picture.Set(x, y, inside ? kImage : kPaper);
+            Put(picture, x, y, inside ? kImage : kPaper);
         }
     }
     if (viewIndex >= record.views.size()) {
@@ -71,16 +83,16 @@ RgbPicture DrawRecordView(const interchange::MinutiaeRecord& record, size_t view
             const double dy = std::sin(t);
             const double reach = Reach(m.type, dx, dy);
             for (double w = -0.5; w <= 0.5; w += 0.5) {
-                picture.Set(static_cast<int>(std::lround(cx + (reach + w) * dx)),
-                            static_cast<int>(std::lround(cy + (reach + w) * dy)), colour);
+                Put(picture, static_cast<int>(std::lround(cx + (reach + w) * dx)),
+                    static_cast<int>(std::lround(cy + (reach + w) * dy)), colour);
             }
         }
         // Counter-clockwise as the image is seen: rows grow downwards.
         const double angle = interchange::RecordAngleDegrees(m.angle, record.format) * std::numbers::pi / 180.0;
         for (double t = kMarkRadius; t <= 4 * kMarkRadius; t += 0.25) {
             for (int w = 0; w <= 1; ++w) {
-                picture.Set(static_cast<int>(std::lround(cx + t * std::cos(angle))) + w,
-                            static_cast<int>(std::lround(cy - t * std::sin(angle))), colour);
+                Put(picture, static_cast<int>(std::lround(cx + t * std::cos(angle))) + w,
+                    static_cast<int>(std::lround(cy - t * std::sin(angle))), colour);
             }
         }
     }

@@ -4,12 +4,12 @@
 // other (the reader library's, which keep no type) as green diamonds.
 #pragma once
 
+#include "base/image/images.h"
 #include "interchange/minutiae_record.h"
-#include "tools/rgb_picture.h"
 
 namespace kestrix::tools {
 
 // Twice the image's size, or smaller so that no side exceeds 2048 pixels.
-RgbPicture DrawRecordView(const interchange::MinutiaeRecord& record, size_t viewIndex);
+kit::RgbImage DrawRecordView(const interchange::MinutiaeRecord& record, size_t viewIndex);
 
 }  // namespace kestrix::tools

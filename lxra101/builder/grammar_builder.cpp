@@ -4,9 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/bytes/byte_order.h"
 #include "context/context_internal.h"
 #include "context/context_state.h"
-#include "core/little_endian.h"
 
 namespace lxra {
 
@@ -15,7 +15,7 @@ namespace {
 void AppendWord(std::string& out, long value)
 {
     char bytes[4];
-    WriteInt32LE(bytes, static_cast<int32_t>(value));
+    kit::unchecked::StoreLe<int32_t>(bytes, static_cast<int32_t>(value));
     out.append(bytes, 4);
 }
 
@@ -418,7 +418,7 @@ void GrammarBuilder::PatchWord(long offset, int32_t value)
         Failed();
         return;
     }
-    WriteInt32LE(s.code.data() + offset, value);
+    kit::unchecked::StoreLe<int32_t>(s.code.data() + offset, value);
 }
 
 void GrammarBuilder::SetStartSymbol(long context)

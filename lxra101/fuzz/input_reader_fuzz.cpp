@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "fuzz_support.h"
 #include "lxra101/lexora_api.h"
 #include "lxra101/literal_text.h"
@@ -80,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     list[0] = 14;
     list[4] = 3;
     for (const std::string& entry : {literals[0], literals[1], content.substr(0, 5)}) {
-        const auto n = static_cast<uint32_t>(entry.size());
-        list += std::string{static_cast<char>(n), static_cast<char>(n >> 8), 0, 0} + entry;
+        std::string length(4, '\0');
+        kit::unchecked::StoreLe<uint32_t>(length.data(), static_cast<uint32_t>(entry.size()));
+        list += length + entry;
     }
     const std::string_view listView =
         input.ConsumeBool() ? std::string_view(list) : std::string_view(list).substr(0, list.size() / 2);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
 
 namespace lxra {
 
@@ -72,7 +72,7 @@ public:
         return offset >= 0 && n >= 0 && offset <= length_ && n <= length_ - offset;
     }
     // The word at offset, 0 when it does not lie inside.
-    int32_t Word(long offset) const { return Holds(offset, 4) ? ReadInt32LE(data_ + offset) : 0; }
+    int32_t Word(long offset) const { return Holds(offset, 4) ? kit::unchecked::LoadLe<int32_t>(data_ + offset) : 0; }
     // Whether an instruction can start at offset: not 0, and its opcode word inside.
     bool IsInstruction(long offset) const { return offset > 0 && Holds(offset, 4); }
     // The opcode at offset; -1 when no instruction can start there.
@@ -100,7 +100,7 @@ public:
             return false;
         }
         int32_t length = 0;
-        if (!ReadInt32At(bytes_.data(), bytes_.size(), pos_, length) || length < 0 ||
+        if (!kit::TryLoadLe(kit::AsBytes(bytes_), pos_, length) || length < 0 ||
             static_cast<size_t>(length) > bytes_.size() - pos_ - 4) {
             failed_ = true;
             return false;

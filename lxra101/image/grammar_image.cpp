@@ -7,7 +7,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
 #include "image/byte_code_check.h"
 
 namespace lxra {
@@ -45,7 +45,7 @@ public:
     void Word(int32_t value)
     {
         char bytes[4];
-        WriteInt32LE(bytes, value);
+        kit::unchecked::StoreLe<int32_t>(bytes, value);
         out_.insert(out_.end(), bytes, bytes + 4);
     }
     void Bytes(std::string_view bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
@@ -127,7 +127,7 @@ std::vector<char> Encode(const ImageParts& parts)
     w.Bytes(parts.byteCode);
     checksum.Add(parts.byteCode, 0);
 
-    WriteInt32LE(w.Out().data() + 4, checksum.Value());
+    kit::unchecked::StoreLe<int32_t>(w.Out().data() + 4, checksum.Value());
     return std::move(w.Out());
 }
 
@@ -143,7 +143,7 @@ public:
         if (!source_.Read(bytes, 4)) {
             return false;
         }
-        value = ReadInt32LE(bytes);
+        value = kit::unchecked::LoadLe<int32_t>(bytes);
         return true;
     }
     bool Bytes(char* dst, size_t n) { return source_.Read(dst, n); }
@@ -162,33 +162,34 @@ private:
 GrammarHeader ParseHeader(const char* b)
 {
     GrammarHeader h;
-    h.version = ReadInt32LE(b + 0);
-    h.checksum = ReadInt32LE(b + 4);
-    h.word8 = ReadInt32LE(b + 8);
-    h.word12 = ReadInt32LE(b + 12);
-    h.created = ReadInt32LE(b + 16);
+    h.version = kit::unchecked::LoadLe<int32_t>(b + 0);
+    h.checksum = kit::unchecked::LoadLe<int32_t>(b + 4);
+    h.word8 = kit::unchecked::LoadLe<int32_t>(b + 8);
+    h.word12 = kit::unchecked::LoadLe<int32_t>(b + 12);
+    h.created = kit::unchecked::LoadLe<int32_t>(b + 16);
     std::memcpy(h.text.data(), b + kHeaderTextOffset, h.text.size());
-    h.startSymbol = ReadInt32LE(b + 244);
-    h.invalid = ReadInt32LE(b + 248);
-    h.word252 = ReadInt32LE(b + 252);
+    h.startSymbol = kit::unchecked::LoadLe<int32_t>(b + 244);
+    h.invalid = kit::unchecked::LoadLe<int32_t>(b + 248);
+    h.word252 = kit::unchecked::LoadLe<int32_t>(b + 252);
     return h;
 }
 
 ContextEntry ParseContext(const char* b)
 {
-    return ContextEntry{ReadInt32LE(b), ReadInt32LE(b + 4), ReadInt32LE(b + 8), ReadInt32LE(b + 12),
-                        ReadInt32LE(b + 16)};
+    return ContextEntry{kit::unchecked::LoadLe<int32_t>(b), kit::unchecked::LoadLe<int32_t>(b + 4),
+                        kit::unchecked::LoadLe<int32_t>(b + 8), kit::unchecked::LoadLe<int32_t>(b + 12),
+                        kit::unchecked::LoadLe<int32_t>(b + 16)};
 }
 
 ParentRecord ParseRecord(const char* b)
 {
     ParentRecord r;
-    r.pathCount = ReadInt32LE(b);
+    r.pathCount = kit::unchecked::LoadLe<int32_t>(b);
     for (size_t p = 0; p < r.paths.size(); ++p) {
         const char* path = b + 4 + p * kParentPathSize;
-        r.paths[p].length = ReadInt32LE(path);
+        r.paths[p].length = kit::unchecked::LoadLe<int32_t>(path);
         for (size_t i = 0; i < r.paths[p].ids.size(); ++i) {
-            r.paths[p].ids[i] = ReadInt32LE(path + 4 + 4 * i);
+            r.paths[p].ids[i] = kit::unchecked::LoadLe<int32_t>(path + 4 + 4 * i);
         }
     }
     return r;

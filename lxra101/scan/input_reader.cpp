@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/bytes/byte_order.h"
 #include "core/ascii_case.h"
-#include "core/little_endian.h"
 #include "image/byte_code.h"
 #include "scan/buffer_reader.h"
 #include "scan/char_class.h"
@@ -79,7 +79,7 @@ long ReaderCommon::MatchStringList(std::string_view list, long pos, long maxLen,
         *refused = 0;
     }
     int32_t count = 0;
-    if (maxLen < required || !ReadInt32At(list.data(), list.size(), 4, count)) {
+    if (maxLen < required || !kit::TryLoadLe(kit::AsBytes(list), 4, count)) {
         return 0;
     }
     LengthPrefixedTexts entries(list.substr(8), count);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "context/context_internal.h"
 #include "context/context_state.h"
-#include "core/little_endian.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/lexora_api.h"
 #include "scratch_folder.h"
@@ -113,7 +113,7 @@ TEST_F(GrammarLoading, FixedNameVersionsKeep31Characters)
 TEST_F(GrammarLoading, ChecksumFollowsThePublishedFormula)
 {
     GrammarBuilder b;
-    const auto checksum = [&] { return lxra::ReadInt32LE(b.Image().data() + 4); };
+    const auto checksum = [&] { return kit::unchecked::LoadLe<int32_t>(b.Image().data() + 4); };
     // "<NULL>": 78*1 + 85*2 + 76*3 + 76*4 + 62*5; the rest is zeros.
     EXPECT_EQ(checksum(), 1 + 1090);
     b.Name("ab");  // id 1: 97*32 + 98*33
@@ -204,7 +204,8 @@ TEST_F(GrammarLoading, AChangedByteFailsTheChecksum)
 {
     const std::vector<char> image = SampleGrammar(7).b.Image();
     const size_t contexts = 260;
-    const size_t firstName = contexts + 20 * static_cast<size_t>(lxra::ReadInt32LE(image.data() + 256)) + 4 + 4;
+    const size_t firstName =
+        contexts + 20 * static_cast<size_t>(kit::unchecked::LoadLe<int32_t>(image.data() + 256)) + 4 + 4;
     for (size_t at : {contexts + 1, firstName + 1, image.size() - 2}) {
         std::vector<char> changed = image;
         changed[at] = static_cast<char>(changed[at] ^ 0x40);
@@ -234,7 +235,7 @@ TEST_F(GrammarLoading, TruncatedImagesAreRefused)
 void PatchWord(std::vector<char>& code, long offset, int32_t value)
 {
     ASSERT_LE(static_cast<size_t>(offset) + 4, code.size());
-    lxra::WriteInt32LE(code.data() + offset, value);
+    kit::unchecked::StoreLe<int32_t>(code.data() + offset, value);
 }
 
 // Images whose checksum is right but whose counts or references are not.
@@ -328,7 +329,7 @@ TEST_F(GrammarLoading, FixedNameFieldsNeedTheirTerminator)
 {
     SampleGrammar sample(5);
     std::vector<char> image = sample.b.Image();
-    const size_t contexts = static_cast<size_t>(lxra::ReadInt32LE(image.data() + 256));
+    const size_t contexts = static_cast<size_t>(kit::unchecked::LoadLe<int32_t>(image.data() + 256));
     const size_t secondName = 256 + 4 + 20 * contexts + 4 + 32;
     for (size_t i = 0; i < 32; ++i) {
         image[secondName + i] = 'z';

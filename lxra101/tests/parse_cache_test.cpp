@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
 #include "lxra101/file_helpers.h"
 #include "lxra101/lexora_api.h"
 #include "lxra101/parse_tree_imp.h"
@@ -38,13 +38,13 @@ std::string ReadAll(const std::string& path)
 
 std::string Patched(std::string bytes, size_t at, int32_t value)
 {
-    lxra::WriteInt32LE(bytes.data() + at, value);
+    kit::StoreLe<int32_t>(kit::AsWritableBytes(bytes.data(), bytes.size()), at, value);
     return bytes;
 }
 
 int32_t WordAt(const std::string& bytes, size_t at)
 {
-    return lxra::ReadInt32LE(bytes.data() + at);
+    return kit::LoadLe<int32_t>(kit::AsBytes(bytes), at);
 }
 
 void Touch(const std::string& path, int seconds)

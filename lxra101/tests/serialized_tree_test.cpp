@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
 #include "lxra101/parse_tree_imp.h"
 #include "scratch_folder.h"
 #include "support/declaration_tree.h"
@@ -86,7 +86,7 @@ TEST_F(SerializedTree, LayoutIsAsDocumented)
     std::string expected = "LX-SERIALIZED-TREE";
     const auto word = [&](int32_t value) {
         char b[4];
-        lxra::WriteInt32LE(b, value);
+        kit::unchecked::StoreLe<int32_t>(b, value);
         expected.append(b, 4);
     };
     word(3);
@@ -146,7 +146,7 @@ void BuildSmallTree(lxra::TreeStore& s)
 
 std::string Patched(std::string bytes, size_t at, int32_t value)
 {
-    lxra::WriteInt32LE(bytes.data() + at, value);
+    kit::StoreLe<int32_t>(kit::AsWritableBytes(bytes.data(), bytes.size()), at, value);
     return bytes;
 }
 
@@ -161,7 +161,7 @@ TEST_F(SerializedTree, DamagedTreesAreRefusedAndTheTreeStaysAsItWas)
         TreeHolder check = NewTree();
         ASSERT_EQ(Read(*check, *bytes), 1);
     }
-    ASSERT_EQ(lxra::ReadInt32LE(linkedGood.data() + kNodeAt + 24 * 2 + 20), 3) << "node 2's next sibling";
+    ASSERT_EQ(kit::LoadLe<int32_t>(kit::AsBytes(linkedGood), kNodeAt + 24 * 2 + 20), 3) << "node 2's next sibling";
 
     const auto node = [](size_t i, size_t field) { return kNodeAt + 24 * i + 4 * field; };
     struct Case {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "builder/grammar_builder.h"
 #include "context/context_internal.h"
-#include "core/little_endian.h"
 #include "lxra101/lexora_api.h"
 #include "support/posted_errors.h"
 #include "support/sample_grammar.h"
@@ -33,7 +33,7 @@ std::vector<int32_t> WordsAt(const GrammarBuilder& b, Instruction at, size_t cou
 {
     std::vector<int32_t> words;
     for (size_t i = 0; i < count; ++i) {
-        words.push_back(lxra::ReadInt32LE(lxra::GetByteCode(b.GetContext()) + at + 4 * i));
+        words.push_back(kit::unchecked::LoadLe<int32_t>(lxra::GetByteCode(b.GetContext()) + at + 4 * i));
     }
     return words;
 }

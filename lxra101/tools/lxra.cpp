@@ -3,25 +3,31 @@
 //
 //   lxra [--window BYTES] FILE     read FILE through a file stream
 //   lxra --text TEXT               read TEXT through a buffer stream
+//
+// Exit codes: 0 shown, 1 the file could not be opened, 2 a usage mistake (lxra --help).
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "base/cli/command_line.h"
 #include "lxra101.h"
 #include "tools/numbered_lines.h"
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: lxra [--window BYTES] FILE\n"
-                 "       lxra --text TEXT\n");
-    return 2;
-}
+const kit::cli::Program kProgram{
+    .name = "lxra",
+    .summary =
+        "Shows how the Lxra101 runtime sees a text as an input stream: the runtime's version, the\n"
+        "number of lines and every line with its number.",
+    .arguments = {{"FILE", "the file to read through a file stream", kit::cli::Arity::Optional}},
+    .options = {{"--window", "BYTES", "size of the file stream's window (default: the runtime's)"},
+                {"--text", "TEXT", "read TEXT through a buffer stream instead of a file"}},
+    .usage = "[--window BYTES] FILE | --text TEXT",
+    .exitCodes = {{0, "the text was shown"}, {1, "the file could not be opened"}},
+};
 
 struct StreamCloser {
     LexoraAPI* api;
@@ -32,36 +38,28 @@ struct StreamCloser {
 
 int main(int argc, char** argv)
 {
-    const char* file = nullptr;
-    const char* text = nullptr;
-    long window = 0;
-    for (int i = 1; i < argc; ++i) {
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--text") == 0 && hasValue) {
-            text = argv[++i];
-        } else if (std::strcmp(argv[i], "--window") == 0 && hasValue) {
-            char* end = nullptr;
-            window = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || window <= 0) {
-                return Usage();
-            }
-        } else if (argv[i][0] != '-' && file == nullptr) {
-            file = argv[i];
-        } else {
-            return Usage();
-        }
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    if ((file == nullptr) == (text == nullptr)) {
-        return Usage();
+    const std::optional<long> window = line.Number<long>("--window", 1, 1L << 30, 0);
+    if (!window) {
+        return line.ExitCode();
     }
+    const std::optional<std::string> textValue = line.Value("--text");
+    if (line.Operands().empty() == !textValue) {
+        return line.UsageError(textValue ? "give either FILE or --text TEXT, not both"
+                                         : "missing FILE (or --text TEXT)");
+    }
+    const char* file = line.Operands().empty() ? nullptr : line.Operands().front().c_str();
+    const char* text = textValue ? textValue->c_str() : nullptr;
 
     LexoraAPI api;
     std::unique_ptr<LXInputStream, StreamCloser> stream(
-        file != nullptr ? api.OpenFileStream(file, window) : api.OpenBufferStream(text, 0), StreamCloser{&api});
+        file != nullptr ? api.OpenFileStream(file, *window) : api.OpenBufferStream(text, 0), StreamCloser{&api});
     std::printf("Lxra101 runtime %ld\n", __GetLxraLibVersion());
     if (stream == nullptr) {
-        std::fprintf(stderr, "lxra: cannot open '%s'\n", file != nullptr ? file : "(text)");
-        return 1;
+        return line.Failure("cannot open '" + std::string(file != nullptr ? file : "(text)") + "'");
     }
     std::printf("%s: ", file != nullptr ? file : "text");
     lxra::tool::PrintNumberedLines(*stream, stdout);

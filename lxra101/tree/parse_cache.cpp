@@ -4,11 +4,12 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "context/context_internal.h"
-#include "core/little_endian.h"
 #include "lxra101/file_helpers.h"
 #include "lxra101/grammar_imp.h"
 #include "platform/file_access.h"
@@ -77,7 +78,7 @@ void EncodeHeader(const ParseCacheHeader& h, char* out)
                              h.sourceOffset,  h.sourceLength,  h.treeOffset,
                              h.nodeCount,     h.errorCount};
     for (size_t i = 0; i < std::size(words); ++i) {
-        WriteInt32LE(out + kParseCacheMagic.size() + 4 * i, words[i]);
+        kit::unchecked::StoreLe<int32_t>(out + kParseCacheMagic.size() + 4 * i, words[i]);
     }
 }
 
@@ -146,21 +147,21 @@ bool DecodeParseCacheHeader(std::string_view bytes, ParseCacheHeader& h)
         bytes.substr(0, kParseCacheMagic.size()) != kParseCacheMagic) {
         return false;
     }
-    const char* w = bytes.data() + kParseCacheMagic.size();
-    h.headerSize = ReadInt32LE(w);
-    h.version = ReadInt32LE(w + 4);
-    h.treeStored = ReadInt32LE(w + 8);
-    h.reserved = ReadInt32LE(w + 12);
-    h.startSymbol = ReadInt32LE(w + 16);
-    h.grammarTime = static_cast<uint32_t>(ReadInt32LE(w + 20));
-    h.grammarOffset = ReadInt32LE(w + 24);
-    h.grammarLength = ReadInt32LE(w + 28);
-    h.sourceTime = static_cast<uint32_t>(ReadInt32LE(w + 32));
-    h.sourceOffset = ReadInt32LE(w + 36);
-    h.sourceLength = ReadInt32LE(w + 40);
-    h.treeOffset = ReadInt32LE(w + 44);
-    h.nodeCount = ReadInt32LE(w + 48);
-    h.errorCount = ReadInt32LE(w + 52);
+    const std::span<const uint8_t> w = kit::AsBytes(bytes.substr(kParseCacheMagic.size()));
+    h.headerSize = kit::LoadLe<int32_t>(w, 0);
+    h.version = kit::LoadLe<int32_t>(w, 4);
+    h.treeStored = kit::LoadLe<int32_t>(w, 8);
+    h.reserved = kit::LoadLe<int32_t>(w, 12);
+    h.startSymbol = kit::LoadLe<int32_t>(w, 16);
+    h.grammarTime = kit::LoadLe<uint32_t>(w, 20);
+    h.grammarOffset = kit::LoadLe<int32_t>(w, 24);
+    h.grammarLength = kit::LoadLe<int32_t>(w, 28);
+    h.sourceTime = kit::LoadLe<uint32_t>(w, 32);
+    h.sourceOffset = kit::LoadLe<int32_t>(w, 36);
+    h.sourceLength = kit::LoadLe<int32_t>(w, 40);
+    h.treeOffset = kit::LoadLe<int32_t>(w, 44);
+    h.nodeCount = kit::LoadLe<int32_t>(w, 48);
+    h.errorCount = kit::LoadLe<int32_t>(w, 52);
     return true;
 }
 

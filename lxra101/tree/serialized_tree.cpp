@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/little_endian.h"
+#include "base/bytes/byte_order.h"
 
 namespace lxra {
 
@@ -21,14 +21,15 @@ void EncodeRecord(const NodeEntry& e, char* out)
 {
     const int32_t fields[] = {e.parent, e.kind, e.symbol, e.position, e.length, e.nextSibling};
     for (size_t i = 0; i < 6; ++i) {
-        WriteInt32LE(out + 4 * i, fields[i]);
+        kit::unchecked::StoreLe<int32_t>(out + 4 * i, fields[i]);
     }
 }
 
 NodeEntry DecodeRecord(const char* in)
 {
-    return NodeEntry{ReadInt32LE(in),      ReadInt32LE(in + 4),  ReadInt32LE(in + 8),
-                     ReadInt32LE(in + 12), ReadInt32LE(in + 16), ReadInt32LE(in + 20)};
+    return NodeEntry{kit::unchecked::LoadLe<int32_t>(in),      kit::unchecked::LoadLe<int32_t>(in + 4),
+                     kit::unchecked::LoadLe<int32_t>(in + 8),  kit::unchecked::LoadLe<int32_t>(in + 12),
+                     kit::unchecked::LoadLe<int32_t>(in + 16), kit::unchecked::LoadLe<int32_t>(in + 20)};
 }
 
 // Where a serialised tree is read from; it always knows how many bytes remain.
@@ -45,7 +46,7 @@ public:
         if (!Read(bytes, sizeof bytes)) {
             return false;
         }
-        value = ReadInt32LE(bytes);
+        value = kit::unchecked::LoadLe<int32_t>(bytes);
         return true;
     }
 };
@@ -215,7 +216,7 @@ bool WriteSerializedTree(std::FILE* file, const TreeContents& contents)
 {
     char word[4];
     const auto writeWord = [&](int32_t value) {
-        WriteInt32LE(word, value);
+        kit::unchecked::StoreLe<int32_t>(word, value);
         return std::fwrite(word, 1, sizeof word, file) == sizeof word;
     };
     const char linked = contents.linked ? 1 : 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "base/bytes/byte_order.h"
 #include "link/frame.h"
 #include "link/radio_discipline.h"
 #include "simulator/host_frame_parser.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    const uint16_t destination = static_cast<uint16_t>(data[1] << 8 | data[2]);
+    const uint16_t destination = kit::unchecked::LoadBe<uint16_t>(data + 1);
     const uint8_t command = data[3];
     const std::span<const uint8_t> payload(data + 4, size - 4);
     std::array<uint8_t, seriallink::kFrameBufferSize> out{};

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "link/link_profile.h"
 #include "link/reply_reader.h"
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const LinkProfile& profile = data[0] % 2 == 0 ? kNetLinker : kRfLinker;
-    const uint16_t polled = ReadUint16BE(data + 1);
+    const uint16_t polled = kit::unchecked::LoadBe<uint16_t>(data + 1);
     MemoryLine line(data + 3, size - 3);
 
     constexpr size_t kGuard = 32;
@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(bytes[0] == 0x10 && bytes[1] == 0x02 && bytes[2] == 0x00 && bytes[3] == 0x01);
     Check(reply.size <= kFrameBufferSize);
     if (reply.outcome == Reply::Outcome::kGood) {
-        const uint16_t length = ReadUint16BE(bytes.data() + kLengthAt);
+        const uint16_t length = kit::LoadBe<uint16_t>(bytes, kLengthAt);
         Check(reply.fault == Reply::Fault::kNone);
         Check(kDataAt + length + 3 == reply.size);
-        Check(ReadUint16BE(bytes.data() + kSourceAt) == polled);
+        Check(kit::LoadBe<uint16_t>(bytes, kSourceAt) == polled);
         Check(bytes[kCommandAt] >= 1 && bytes[kCommandAt] <= profile.highestCommand);
         Check(bytes[reply.size - 3] == kDle && bytes[reply.size - 2] == kEtx);
         Check(Checksum(std::span(bytes).first(reply.size - 1)) == bytes[reply.size - 1]);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 
 namespace seriallink {
 namespace {
@@ -13,10 +13,10 @@ size_t WriteHeader(uint8_t* out, uint16_t destination, uint8_t command, uint16_t
 {
     out[0] = kDle;
     out[1] = kStx;
-    WriteUint16BE(out + kDestinationAt, destination);
-    WriteUint16BE(out + kSourceAt, kHostAddress);
+    kit::unchecked::StoreBe<uint16_t>(out + kDestinationAt, destination);
+    kit::unchecked::StoreBe<uint16_t>(out + kSourceAt, kHostAddress);
     out[kCommandAt] = command;
-    WriteUint16BE(out + kLengthAt, length);
+    kit::unchecked::StoreBe<uint16_t>(out + kLengthAt, length);
     return kDataAt;
 }
 

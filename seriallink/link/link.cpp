@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 
 namespace seriallink {
 
@@ -67,8 +67,8 @@ int32_t Link::Read(uint16_t* address, uint8_t* data, uint8_t* command, int16_t* 
         if (!rxReady_.IsSet()) {
             continue;
         }
-        const uint16_t count = ReadUint16BE(delivered_.data() + kLengthAt);
-        *address = ReadUint16BE(delivered_.data() + kSourceAt);
+        const uint16_t count = kit::LoadBe<uint16_t>(delivered_, kLengthAt);
+        *address = kit::LoadBe<uint16_t>(delivered_, kSourceAt);
         *command = delivered_[kCommandAt];
         std::copy_n(delivered_.begin() + kDataAt, count, data);
         *length = static_cast<int16_t>(count);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 
 namespace seriallink {
 namespace {
@@ -60,7 +60,7 @@ void PrefillReceiveBuffer(std::span<uint8_t, kFrameBufferSize> frame)
 {
     frame[0] = kDle;
     frame[1] = kStx;
-    WriteUint16BE(frame.data() + kDestinationAt, kHostAddress);
+    kit::StoreBe<uint16_t>(frame, kDestinationAt, kHostAddress);
 }
 
 Reply ReadReply(ByteReader& line, uint16_t polledAddress, const ReplyRules& rules,
@@ -125,14 +125,14 @@ Reply ReadReply(ByteReader& line, uint16_t polledAddress, const ReplyRules& rule
     if (Checksum(frame.first(at)) != frame[at]) {
         return Bad(Fault::kChecksum, size);
     }
-    if (ReadUint16BE(frame.data() + kSourceAt) != polledAddress) {
+    if (kit::LoadBe<uint16_t>(frame, kSourceAt) != polledAddress) {
         return Bad(Fault::kSource, size);
     }
     const uint8_t command = frame[kCommandAt];
     if (command < 1 || command > rules.highestCommand) {
         return Bad(Fault::kCommand, size);
     }
-    if (ReadUint16BE(frame.data() + kLengthAt) != dataEnd - kDataAt) {
+    if (kit::LoadBe<uint16_t>(frame, kLengthAt) != dataEnd - kDataAt) {
         return Bad(Fault::kLength, size);
     }
     return Reply{Outcome::kGood, Fault::kNone, size};

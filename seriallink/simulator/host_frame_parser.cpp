@@ -4,6 +4,8 @@
 #include <numeric>
 #include <utility>
 
+#include "base/bytes/byte_order.h"
+
 namespace seriallink::sim {
 namespace {
 
@@ -19,11 +21,6 @@ std::string Hex(uint8_t byte)
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", byte);
     return text;
-}
-
-uint16_t Uint16At(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return static_cast<uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }
 
 }  // namespace
@@ -95,10 +92,10 @@ HostFrameParser::Event HostFrameParser::Feed(uint8_t byte)
             return Event::kNone;
         case State::kHeader:
             if (frame_.wire.size() == kHeaderSize) {
-                frame_.destination = Uint16At(frame_.wire, 2);
-                frame_.source = Uint16At(frame_.wire, 4);
+                frame_.destination = kit::LoadBe<uint16_t>(frame_.wire, 2);
+                frame_.source = kit::LoadBe<uint16_t>(frame_.wire, 4);
                 frame_.command = frame_.wire[6];
-                frame_.lengthField = Uint16At(frame_.wire, 7);
+                frame_.lengthField = kit::LoadBe<uint16_t>(frame_.wire, 7);
                 state_ = State::kData;
             }
             return Event::kNone;

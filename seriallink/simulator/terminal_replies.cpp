@@ -3,26 +3,22 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/bytes/byte_order.h"
+
 namespace seriallink::sim {
 namespace {
 
 constexpr uint8_t kDle = 0x10;
-
-void PutUint16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-}
 
 }  // namespace
 
 std::vector<uint8_t> TerminalFrame::Encode() const
 {
     std::vector<uint8_t> wire{kDle, 0x02};
-    PutUint16(wire, 0x0001);
-    PutUint16(wire, source);
+    kit::AppendBe<uint16_t>(wire, 0x0001);
+    kit::AppendBe<uint16_t>(wire, source);
     wire.push_back(command);
-    PutUint16(wire, lengthField.value_or(static_cast<uint16_t>(data.size())));
+    kit::AppendBe<uint16_t>(wire, lengthField.value_or(static_cast<uint16_t>(data.size())));
     unsigned sum = std::accumulate(wire.begin(), wire.end(), 0u);
     for (const uint8_t byte : data) {
         wire.push_back(byte);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "link/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "simulator/terminal_replies.h"
 #include "support/scripted_line.h"
 
@@ -58,7 +58,7 @@ struct Buffer {
     }
     std::vector<uint8_t> Data()
     {
-        const uint16_t length = ReadUint16BE(bytes.data() + kLengthAt);
+        const uint16_t length = kit::LoadBe<uint16_t>(bytes, kLengthAt);
         return {bytes.begin() + kDataAt, bytes.begin() + kDataAt + length};
     }
     std::array<uint8_t, kFrameBufferSize + 64> bytes{};

@@ -8,26 +8,41 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "base/cli/command_line.h"
+#include "platform/port_name.h"
 #include "seriallink/serial_link.h"
 #include "tools/text_escapes.h"
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: netlinker-host [--radio | --library PATH] PORT ADDR... [--messages N] [--wait SECONDS]\n");
-    return 2;
-}
+constexpr size_t kMaxAddresses = 32;
+
+const kit::cli::Program kProgram{
+    .name = "netlinker-host",
+    .summary =
+        "A small host program of the serial link libraries: loads libnetlinker.so from its own folder\n"
+        "(librflinker.so with --radio, any library with --library), opens the port with the terminals'\n"
+        "addresses, prints every message a terminal sends and answers each with command 3 and the text\n"
+        "\"ok \" followed by the message's data.",
+    .arguments = {{"PORT", "COMn (the n-th serial port, /dev/ttyS<n-1>) or a device path"},
+                  {"ADDR", "the terminals' addresses, 0 to 65535, at most 32", kit::cli::Arity::OneOrMore}},
+    .options = {{"--radio", {}, "use the radio link, librflinker.so beside this program"},
+                {"--library", "PATH", "use the serial link library PATH"},
+                {"--messages", "N", "end after N messages (default 1)"},
+                {"--wait", "SECONDS", "give up when no message comes for SECONDS (default 30)"}},
+    .exitCodes = {{0, "every message came and was answered"},
+                  {1,
+                   "the library could not be loaded, the port could not be opened, no message came in "
+                   "time, or an answer was not queued"}},
+};
 
 // The three functions every serial link library exports, found in the loaded library.
 struct LinkFunctions {
@@ -37,21 +52,21 @@ struct LinkFunctions {
 };
 
 // Loads the library for the rest of the program (its link runs until the process ends).
-bool Load(const std::string& path, LinkFunctions& link)
+// Returns "" or why it cannot be used.
+std::string Load(const std::string& path, LinkFunctions& link)
 {
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        std::fprintf(stderr, "netlinker-host: cannot load %s: %s\n", path.c_str(), dlerror());
-        return false;
+        const char* reason = dlerror();
+        return "cannot load " + path + ": " + (reason != nullptr ? reason : "unknown reason");
     }
     link.abre = reinterpret_cast<decltype(link.abre)>(dlsym(library, "_AbrePorta"));
     link.escreve = reinterpret_cast<decltype(link.escreve)>(dlsym(library, "_EscrevePorta"));
     link.le = reinterpret_cast<decltype(link.le)>(dlsym(library, "_LePorta"));
     if (link.abre == nullptr || link.escreve == nullptr || link.le == nullptr) {
-        std::fprintf(stderr, "netlinker-host: %s is not a serial link library\n", path.c_str());
-        return false;
+        return path + " is not a serial link library";
     }
-    return true;
+    return {};
 }
 
 // A library of the kit, beside this program.
@@ -62,67 +77,60 @@ std::string Beside(const char* name)
     return error ? name : (self.parent_path() / name).string();
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    std::string library = Beside("libnetlinker.so");
-    int first = 1;
-    if (first < argc && std::string_view(argv[first]) == "--radio") {
-        library = Beside("librflinker.so");
-        ++first;
-    } else if (first + 1 < argc && std::string_view(argv[first]) == "--library") {
-        library = argv[first + 1];
-        first += 2;
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    if (argc - first < 2) {
-        return Usage();
+    if (line.Has("--radio") && line.Has("--library")) {
+        return line.UsageError("--radio and --library cannot be given together");
     }
-    const char* port = argv[first];
+    const std::string library =
+        line.Has("--radio") ? Beside("librflinker.so") : line.ValueOr("--library", Beside("libnetlinker.so"));
+    const std::string& port = line.Operands().front();
+    const std::vector<std::string> given(line.Operands().begin() + 1, line.Operands().end());
+    if (given.size() > kMaxAddresses) {
+        return line.UsageError("ADDR: the address list has " + std::to_string(given.size()) + " entries; at most " +
+                               std::to_string(kMaxAddresses));
+    }
     std::vector<uint16_t> addresses;
-    unsigned messages = 1;
-    unsigned waitSeconds = 30;
-    for (int i = first + 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        uint16_t address = 0;
-        if (argument == "--messages" && i + 1 < argc && ParseNumber(std::string_view(argv[i + 1]), messages)) {
-            ++i;
-        } else if (argument == "--wait" && i + 1 < argc && ParseNumber(std::string_view(argv[i + 1]), waitSeconds)) {
-            ++i;
-        } else if (ParseNumber(argument, address)) {
-            addresses.push_back(address);
-        } else {
-            return Usage();
+    for (size_t i = 0; i < given.size(); ++i) {
+        const auto address = line.NumberOf<uint16_t>("ADDR " + std::to_string(i + 1), given[i], 0, 65535);
+        if (!address) {
+            return line.ExitCode();
         }
+        addresses.push_back(*address);
+    }
+    const std::optional<unsigned> messages = line.Number<unsigned>("--messages", 1, 1000000, 1);
+    const std::optional<unsigned> waitSeconds =
+        messages ? line.Number<unsigned>("--wait", 1, 86400, 30) : std::optional<unsigned>();
+    if (!messages || !waitSeconds) {
+        return line.ExitCode();
     }
 
     LinkFunctions link;
-    if (!Load(library, link)) {
-        return 1;
+    if (const std::string problem = Load(library, link); !problem.empty()) {
+        return line.Failure(problem);
     }
-    const int32_t opened = link.abre(port, static_cast<uint16_t>(addresses.size()), addresses.data());
+    const int32_t opened = link.abre(port.c_str(), static_cast<uint16_t>(addresses.size()), addresses.data());
     if (opened != 0) {
-        std::fprintf(stderr, "netlinker-host: cannot open %s: %s\n", port, std::strerror(opened));
-        return 1;
+        const std::string device = seriallink::platform::DevicePath(port);
+        return line.Failure("cannot open " + (device == port ? port : port + " (" + device + ")") + ": " +
+                            std::strerror(opened));
     }
-    std::printf("polling %zu terminals on %s\n", addresses.size(), port);
+    std::printf("polling %zu terminals on %s\n", addresses.size(), port.c_str());
     std::fflush(stdout);
 
     std::vector<uint8_t> data(4096);
-    for (unsigned received = 0; received < messages; ++received) {
+    for (unsigned received = 0; received < *messages; ++received) {
         uint16_t from = 0;
         uint8_t command = 0;
         int16_t length = 0;
-        if (link.le(&from, data.data(), &command, &length, waitSeconds * 1000u) != 0) {
-            std::fprintf(stderr, "netlinker-host: no message within %u seconds\n", waitSeconds);
-            return 1;
+        if (link.le(&from, data.data(), &command, &length, *waitSeconds * 1000u) != 0) {
+            return line.Failure("no message within " + std::to_string(*waitSeconds) + " seconds");
         }
         const auto count = static_cast<size_t>(length);
         std::printf("message from %u command %u: %s\n", from, command,
@@ -132,8 +140,7 @@ int main(int argc, char** argv)
         answer.insert(answer.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(count));
         answer.resize(std::min<size_t>(answer.size(), 2041));
         if (link.escreve(from, answer.data(), 3, static_cast<int16_t>(answer.size())) != 0) {
-            std::fprintf(stderr, "netlinker-host: the answer to %u was not queued\n", from);
-            return 1;
+            return line.Failure("the answer to " + std::to_string(from) + " was not queued");
         }
     }
     return 0;

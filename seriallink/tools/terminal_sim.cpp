@@ -10,17 +10,21 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/cli/command_line.h"
 #include "simulator/terminal_network.h"
 #include "tools/text_escapes.h"
 
@@ -38,22 +42,39 @@ void Interrupt(int)
     interrupted = true;
 }
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: terminal-sim [--radio] [--link PATH] [--terminal ADDR]... [--silent ADDR]...\n"
-                 "                    [--message ADDR:COMMAND:TEXT]... [--damaged ADDR:KIND]... [--answers N]\n"
-                 "  TEXT takes \\xHH for any byte and \\\\ for a backslash\n"
-                 "  KIND is checksum, length or truncated\n");
-    return 2;
-}
-
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc{} && end == text.data() + text.size();
-}
+const kit::cli::Program kProgram{
+    .name = "terminal-sim",
+    .summary =
+        "A network of simulated terminals behind a pseudo-terminal, for trying a host program against\n"
+        "the link without a cable (or, with --radio, without radio modems). Prints the terminal side's\n"
+        "device, answers the host's polls, sends the messages given when their terminal is polled and\n"
+        "the damaged replies given, and prints every frame the host sends. Ends after --answers frames\n"
+        "of the application (any frame but a poll, acknowledgement or rejection), or on SIGINT or\n"
+        "SIGTERM.",
+    .options = {{"--radio", {}, "terminals of the radio link (librflinker.so) instead of the cable's"},
+                {"--link", "PATH", "make PATH a symbolic link to the terminal side's device"},
+                {"--terminal", "ADDR", "a terminal that answers polls (0 to 65535)", {}, {}, false, true},
+                {"--silent", "ADDR", "a terminal that never answers", {}, {}, false, true},
+                {"--message",
+                 "ADDR:COMMAND:TEXT",
+                 "a message terminal ADDR sends with COMMAND (0 to 255) when polled; TEXT takes \\xHH for "
+                 "any byte and \\\\ for a backslash",
+                 {},
+                 {},
+                 false,
+                 true},
+                {"--damaged",
+                 "ADDR:KIND",
+                 "a reply the host must reject, which terminal ADDR sends when polled; KIND is checksum, "
+                 "length or truncated",
+                 {},
+                 {},
+                 false,
+                 true},
+                {"--answers", "N", "end after N frames of the application (default: run until a signal)"}},
+    .exitCodes = {{0, "every frame from the host was well formed"},
+                  {1, "a frame from the host was not well formed, or --link PATH could not be made"}},
+};
 
 struct Message {
     uint16_t address = 0;
@@ -65,9 +86,14 @@ struct Message {
 bool ParseDamaged(std::string_view text, uint16_t& address, std::vector<uint8_t>& reply)
 {
     const size_t colon = text.find(':');
-    if (colon == std::string_view::npos || !ParseNumber(text.substr(0, colon), address)) {
+    if (colon == std::string_view::npos) {
         return false;
     }
+    const std::optional<uint16_t> number = kit::cli::ParseNumber<uint16_t>(text.substr(0, colon));
+    if (!number) {
+        return false;
+    }
+    address = *number;
     const std::string_view kind = text.substr(colon + 1);
     TerminalFrame frame;
     frame.source = address;
@@ -94,12 +120,13 @@ bool ParseMessage(std::string_view text, Message& message)
     if (second == std::string_view::npos) {
         return false;
     }
-    unsigned command = 0;
-    if (!ParseNumber(text.substr(0, first), message.address) ||
-        !ParseNumber(text.substr(first + 1, second - first - 1), command) || command > 255) {
+    const std::optional<uint16_t> address = kit::cli::ParseNumber<uint16_t>(text.substr(0, first));
+    const std::optional<uint8_t> command = kit::cli::ParseNumber<uint8_t>(text.substr(first + 1, second - first - 1));
+    if (!address || !command) {
         return false;
     }
-    message.command = static_cast<uint8_t>(command);
+    message.address = *address;
+    message.command = *command;
     auto data = seriallink::tools::Unescape(text.substr(second + 1));
     if (!data) {
         return false;
@@ -112,40 +139,46 @@ bool ParseMessage(std::string_view text, Message& message)
 
 int main(int argc, char** argv)
 {
-    std::string linkPath;
+    kit::cli::CommandLine arguments(kProgram, argc, argv);
+    if (arguments.Finished()) {
+        return arguments.ExitCode();
+    }
+    const bool radio = arguments.Has("--radio");
+    const std::string linkPath = arguments.ValueOr("--link", "");
     std::vector<uint16_t> terminals;
     std::vector<uint16_t> silent;
     std::vector<Message> messages;
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> damaged;
-    size_t answers = 0;
-    bool radio = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        if (option == "--radio") {
-            radio = true;
-            continue;
+    for (const auto& [option, into] : {std::pair{"--terminal", &terminals}, std::pair{"--silent", &silent}}) {
+        for (const std::string& value : arguments.Values(option)) {
+            const std::optional<uint16_t> address = arguments.NumberOf<uint16_t>(option, value, 0, 65535);
+            if (!address) {
+                return arguments.ExitCode();
+            }
+            into->push_back(*address);
         }
-        if (i + 1 >= argc) {
-            return Usage();
-        }
-        const std::string_view value = argv[++i];
-        uint16_t address = 0;
+    }
+    for (const std::string& value : arguments.Values("--message")) {
         Message message;
-        std::vector<uint8_t> reply;
-        if (option == "--damaged" && ParseDamaged(value, address, reply)) {
-            damaged.emplace_back(address, std::move(reply));
-        } else if (option == "--link") {
-            linkPath = value;
-        } else if (option == "--terminal" && ParseNumber(value, address)) {
-            terminals.push_back(address);
-        } else if (option == "--silent" && ParseNumber(value, address)) {
-            silent.push_back(address);
-        } else if (option == "--message" && ParseMessage(value, message)) {
-            messages.push_back(std::move(message));
-        } else if (option == "--answers" && ParseNumber(value, answers)) {
-        } else {
-            return Usage();
+        if (!ParseMessage(value, message)) {
+            return arguments.UsageError("--message: '" + value +
+                                        "' is not ADDR:COMMAND:TEXT (ADDR 0 to 65535, COMMAND 0 to 255)");
         }
+        messages.push_back(std::move(message));
+    }
+    for (const std::string& value : arguments.Values("--damaged")) {
+        uint16_t address = 0;
+        std::vector<uint8_t> reply;
+        if (!ParseDamaged(value, address, reply)) {
+            return arguments.UsageError("--damaged: '" + value +
+                                        "' is not ADDR:KIND (ADDR 0 to 65535, KIND checksum, length or truncated)");
+        }
+        damaged.emplace_back(address, std::move(reply));
+    }
+    const std::optional<size_t> answers =
+        arguments.Number<size_t>("--answers", 0, std::numeric_limits<size_t>::max(), 0);
+    if (!answers) {
+        return arguments.ExitCode();
     }
 
     PseudoTerminal line;
@@ -179,8 +212,8 @@ int main(int argc, char** argv)
             std::filesystem::remove(linkPath, ignored);
         }
         if (symlink(line.Path().c_str(), linkPath.c_str()) != 0) {
-            std::perror(linkPath.c_str());
-            return 1;
+            return arguments.Failure("cannot make " + linkPath + " a link to " + line.Path() + ": " +
+                                     std::strerror(errno));
         }
     }
     std::signal(SIGINT, Interrupt);
@@ -196,7 +229,7 @@ int main(int argc, char** argv)
         for (const auto& received : log) {
             count += seriallink::sim::IsControlFrame(received.frame) ? 0 : 1;
         }
-        return interrupted || (answers > 0 && count >= answers);
+        return interrupted || (*answers > 0 && count >= *answers);
     };
     while (!network.WaitUntil(answered, std::chrono::milliseconds(100))) {
     }

@@ -162,7 +162,7 @@ bool TCompactador::Restore(const std::string& packageFile, const std::string& ta
         run.fromStream = true;
         run.source = sourceStream_;
     } else {
-        if (!FileExists(packageFile)) {
+        if (!kit::NonFolderExists(packageFile)) {
             return false;
         }
         run.volume = std::make_unique<InputFile>(packageFile);
@@ -261,7 +261,7 @@ void TCompactador::RestoreEntry(Run& run, const std::string& name, int32_t date)
     }
     currentFile_ = output;
     try {
-        if (!CreateFolders(FolderOf(output))) {
+        if (kit::CreateFolders(FolderOf(output)) != 0) {
             throw UpdaterError("Cannot create folder \"" + FolderOf(output) + "\".");
         }
         run.pending = PendingFile{std::make_unique<OutputFile>(output), output, date};
@@ -333,7 +333,7 @@ void TCompactador::ChangeVolume(Run& run, int disk)
         } else {
             continue_ = user_.AskOkCancel(VolumePrompt(std::to_string(disk)));
         }
-    } while (!FileExists(volumeFile) && continue_);
+    } while (!kit::NonFolderExists(volumeFile) && continue_);
     if (!continue_) {
         return;
     }

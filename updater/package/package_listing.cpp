@@ -51,7 +51,7 @@ PackageListing ListPackage(const std::string& packageFile)
                     throw PackageError(kCannotReadArchive, "volume change to disk " + std::to_string(entry.disk) +
                                                                " out of order in " + listing.volumes.back());
                 }
-                if (!FileExists(next)) {
+                if (!kit::NonFolderExists(next)) {
                     throw PackageError(kCannotReadArchive, "volume " + next + " is missing");
                 }
                 volume = std::make_unique<InputFile>(next);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/bytes/byte_order.h"
 #include "package/package_errors.h"
-#include "settings/cipher/byte_order.h"
 
 namespace torvik::package {
 namespace {
@@ -128,7 +128,7 @@ std::optional<std::span<const uint8_t>> BlockReader::ReadChunk(PackageStream& so
         Damaged();
     }
     if (read == size + 4) {
-        nextHeader_ = static_cast<int32_t>(cipher::LoadLittleEndian32(input_, size));
+        nextHeader_ = kit::LoadLe<int32_t>(input_, size);
     } else {
         cutShort_ = true;
     }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-#include "settings/cipher/byte_order.h"
+#include "base/bytes/byte_order.h"
 
 namespace torvik::package {
 
@@ -55,7 +55,7 @@ std::optional<int32_t> ReadInt32(PackageStream& source)
     if (!ReadExact(source, bytes.data(), bytes.size())) {
         return std::nullopt;
     }
-    return static_cast<int32_t>(cipher::LoadLittleEndian32(bytes, 0));
+    return kit::LoadLe<int32_t>(bytes, 0);
 }
 
 }  // namespace torvik::package

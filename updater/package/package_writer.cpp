@@ -4,11 +4,11 @@
 #include <cstring>
 #include <limits>
 
+#include "base/bytes/byte_order.h"
 #include "package/entry_paths.h"
 #include "package/package_errors.h"
 #include "package/package_reader.h"
 #include "package/platform/package_files.h"
-#include "settings/cipher/byte_order.h"
 
 namespace torvik::package {
 namespace {
@@ -60,7 +60,7 @@ void PackageWriter::WriteBytes(const void* bytes, size_t count)
 void PackageWriter::WriteInt32(int32_t value)
 {
     std::array<uint8_t, 4> bytes;
-    cipher::StoreLittleEndian32(bytes, 0, static_cast<uint32_t>(value));
+    kit::StoreLe<int32_t>(bytes, 0, value);
     WriteBytes(bytes.data(), bytes.size());
 }
 
@@ -134,7 +134,7 @@ bool PackageWriter::Add(std::string_view storedName, int32_t date, PackageStream
             std::memcpy(chunk_.data() + 4, input.data(), read);
         }
         const int32_t header = compressed ? static_cast<int32_t>(size) : -static_cast<int32_t>(size);
-        cipher::StoreLittleEndian32(chunk_, 0, static_cast<uint32_t>(header));
+        kit::StoreLe<int32_t>(chunk_, 0, header);
         EnsureRoom(4 + size, true);
         WriteBytes(chunk_.data(), 4 + size);
         total_ += read;
@@ -159,8 +159,8 @@ void PackageWriter::Finish()
     // early.
     const auto total = static_cast<int32_t>(std::min<uint64_t>(total_, std::numeric_limits<int32_t>::max()));
     std::array<uint8_t, 8> counts;
-    cipher::StoreLittleEndian32(counts, 0, static_cast<uint32_t>(total));
-    cipher::StoreLittleEndian32(counts, 4, static_cast<uint32_t>(fileCount_));
+    kit::StoreLe<int32_t>(counts, 0, total);
+    kit::StoreLe<int32_t>(counts, 4, fileCount_);
     Writing([&] {
         volumes_.front()->WriteAt(4 + options_.title.size(), counts.data(), counts.size());
         // The package file appears last, once every volume it leads to is in place.

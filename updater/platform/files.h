@@ -1,8 +1,11 @@
-// File operations of the updater that need the operating system's guarantees.
+// File operations of the updater, under the names its code uses: the kit's base
+// (base/platform/files.h) does the work.
 #pragma once
 
-#include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "base/platform/files.h"
 
 namespace torvik::platform {
 
@@ -10,26 +13,16 @@ namespace torvik::platform {
 // reader sees the old file or the new one, never a part. An existing file keeps its
 // permissions; a new one gets 0644 (less the umask). False when anything failed; path is
 // then unchanged.
-bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+inline bool ReplaceFileAtomically(const std::string& path, std::string_view bytes)
+{
+    return kit::ReplaceFileAtomically(path, bytes) == 0;
+}
 
 // Writes every byte to the descriptor, resuming after interrupted and partial writes.
-// Returns 0, or the errno of the failure (EIO when the system wrote nothing).
-int WriteAll(int fd, const void* bytes, size_t count);
+// Returns 0, or the errno of the failure.
+using kit::WriteAll;
 
-// An advisory lock (flock) on a lock file, held for the object's lifetime; processes
-// that take the same lock wait for each other. The lock file is created when missing.
-class FileLock {
-public:
-    // exclusive: for writers; shared: for readers.
-    FileLock(const std::string& lockPath, bool exclusive);
-    ~FileLock();
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    bool Locked() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
+// An advisory lock on a lock file, held for the object's lifetime.
+using kit::FileLock;
 
 }  // namespace torvik::platform

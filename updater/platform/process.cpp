@@ -1,8 +1,5 @@
 #include "platform/process.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 namespace torvik::platform {
@@ -36,18 +33,6 @@ std::string WindowsFolder()
 bool DisplayAvailable()
 {
     return !Environment("DISPLAY").empty() || !Environment("WAYLAND_DISPLAY").empty();
-}
-
-std::string Environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? value : "";
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace torvik::platform

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "base/platform/environment.h"
+#include "base/platform/files.h"
+
 namespace torvik::platform {
 
 // The folder of the running executable, with a trailing '/'.
@@ -16,8 +19,9 @@ std::string WindowsFolder();
 bool DisplayAvailable();
 
 // The value of an environment variable, or "" when it is not set.
-std::string Environment(const char* name);
+using kit::Environment;
 
-bool FileExists(const std::string& path);
+// True for a regular file.
+using kit::FileExists;
 
 }  // namespace torvik::platform

@@ -86,8 +86,8 @@ void Atualizar_Parametros_Registro(db::Connection& connection, const std::string
         }
         if (server.empty() || database.empty()) {
             throw UpdaterError(std::string(kSettingsNotFoundMarker) +
-                               ". Valores \"Servidor\" e \"Banco de Dados\" não encontrados para a conexão \"" +
-                               name + "\".");
+                               ". Valores \"Servidor\" e \"Banco de Dados\" não encontrados para a conexão \"" + name +
+                               "\".");
         }
     }
 

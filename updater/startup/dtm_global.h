@@ -62,7 +62,7 @@ public:
     // Components and run-time fields, owned by the module.
     db::Connection con;  // the main connection ("Default")
     std::unique_ptr<TRegistry> registry;
-    std::unique_ptr<IniFile> iniReader;  // the INI file at IniPath when it existed at start-up
+    std::unique_ptr<IniFile> iniReader;            // the INI file at IniPath when it existed at start-up
     db::Connection* binariesConnection = nullptr;  // the binaries module's connection
     std::unique_ptr<TdtmKBD_Binarios> binariesModule;
     bool UsarBinarios = false;  // SALVAR_VERSOES_BINARIOS is 1: files come from the binaries database

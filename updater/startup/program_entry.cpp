@@ -9,7 +9,9 @@
 #include <QEvent>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "base/cli/command_line.h"
 #include "platform/process.h"
 #include "startup/dtm_global.h"
 #include "ui/console_interaction.h"
@@ -19,6 +21,28 @@
 #include "ui/torvik_application.h"
 
 namespace {
+
+const kit::cli::Program kProgram{
+    .name = "ExecTorvik",
+    .summary =
+        "The component updater that users start instead of the application: it reads its connection\n"
+        "settings (AppName.ini beside it, the registry store, or Registro.reg imported with regedit),\n"
+        "connects to the central database, brings the application folder's components up to date\n"
+        "and starts the application with its parameter.",
+    .arguments = {{"AppName", "the application's name: names its INI file, its registry key and its executable"},
+                  {"InitParam", "the start-up parameter handed to the application"},
+                  {"P", "exactly \"P\": FTP transfers in passive mode", kit::cli::Arity::Optional}},
+    .options = {{"-p", "MULT", "exactly \"MULT\": per-user mode, each user with a private copy of the folder"}},
+    .usage = "AppName InitParam [P] [-p MULT]",
+    .notes =
+        "Any other command line is read as the system reads it; without AppName the usage box is shown.\n"
+        "Environment: TORVIK_UI=console writes every message box as a line on standard error (also when\n"
+        "no display can be reached); TORVIK_ANSWERS answers its questions (yes/no, comma-separated);\n"
+        "TORVIK_REGISTRY_DIR moves the registry store; TORVIK_WINDIR is the folder of regedit;\n"
+        "TORVIK_ODBC_DRIVER names the ODBC driver for a server that is not a data source.",
+    .exitCodes = {{0, "the run ended; what went wrong is reported in its message boxes"}},
+    .ownCommandLine = true,
+};
 
 // Qt's own diagnostics would mix with the console's message lines; on the console they
 // are kept only when asked for, or when they are errors.
@@ -42,6 +66,12 @@ std::vector<torvik::TdtmGlobal::Step> LaterSteps()
 int main(int argc, char** argv)
 {
     using namespace torvik;
+
+    // --help and --version alone are answered before anything else happens; every other
+    // command line is the updater's own.
+    if (const std::optional<int> answered = kit::cli::AnswerHelpOrVersion(kProgram, argc, argv)) {
+        return *answered;
+    }
 
     // The updater's own arguments are read as given; Qt sees none of them, so that an
     // argument such as "-style" is never taken as a Qt option.

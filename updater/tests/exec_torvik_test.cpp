@@ -80,6 +80,28 @@ TEST_F(InstalledUpdater, WithoutArgumentsShowsTheUsageBoxAndWritesNothing)
     EXPECT_EQ(Files(), (std::vector<std::string>{"app/ExecTorvik", "app/regedit"}));
 }
 
+TEST_F(InstalledUpdater, AnswersHelpAndVersionAloneBeforeAnythingElseHappens)
+{
+    for (const char* question : {"--help", "--version"}) {
+        SCOPED_TRACE(question);
+        const kit::testing::ProgramRun run = Run({question});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.errors, "") << "no message box";
+        EXPECT_EQ(
+            run.output.rfind(question == std::string("--help") ? "usage: ExecTorvik AppName InitParam [P] [-p MULT]\n"
+                                                               : "ExecTorvik (Torvik kit) ",
+                             0),
+            0u)
+            << run.output;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"app/ExecTorvik", "app/regedit"})) << "no registry key written";
+    }
+    // Anywhere else, or with more arguments, they are what the updater's command line makes
+    // of them: here an application name.
+    const kit::testing::ProgramRun asName = Run({"--help", "123"});
+    EXPECT_EQ(asName.output, "");
+    EXPECT_NE(asName.errors, "");
+}
+
 TEST_F(InstalledUpdater, ConnectsToItsSqliteDatabaseAndEndsQuietly)
 {
     const std::string dataSource = testing::NewDataSourceName();

@@ -6,7 +6,7 @@
 //   encipher [--cipher lockbox|blowfish] (--deployment FILE | --pass-phrase TEXT) [TEXT...]
 //
 // Without TEXT it enciphers each line of standard input (LF or CR LF). Exit codes: 0 done,
-// 1 the deployment file or the output failed, 2 wrong usage.
+// 1 the deployment file or the output failed, 2 wrong usage (encipher --help).
 
 #include <exception>
 #include <iostream>
@@ -16,27 +16,33 @@
 #include <utility>
 #include <vector>
 
+#include "base/cli/command_line.h"
 #include "settings/cipher/deployment_file.h"
 #include "settings/cipher/text_cipher.h"
 
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
-const char* const kUsageText =
-    "usage: encipher [--cipher lockbox|blowfish] (--deployment FILE | --pass-phrase TEXT) [TEXT...]\n"
-    "Prints the Base64 of each TEXT enciphered under the pass phrase, one a line; without\n"
-    "TEXT, of each line of standard input. --deployment takes the pass phrase and the\n"
-    "cipher from a deployment file; --pass-phrase takes 16 bytes, with the cipher of\n"
-    "--cipher (lockbox when not given).\n";
+const kit::cli::Program kProgram{
+    .name = "encipher",
+    .summary =
+        "Prints the Base64 of each TEXT enciphered under the pass phrase, one a line, the way the\n"
+        "updater's Decifra_Texto reads it back; without TEXT, of each line of standard input (LF or\n"
+        "CR LF). For a site's built-in credentials and FW_PARAMETROS values stored with CRIPTOGRAFAR = 1.",
+    .arguments = {{"TEXT", "the texts to encipher", kit::cli::Arity::Any}},
+    .options = {{"--cipher", "CIPHER", "lockbox (the default) or blowfish; not with --deployment"},
+                {"--deployment", "FILE", "take the pass phrase and the cipher from a deployment file"},
+                {"--pass-phrase", "TEXT", "the 16-byte pass phrase"}},
+    .usage = "[--cipher lockbox|blowfish] (--deployment FILE | --pass-phrase TEXT) [TEXT...]",
+    .exitCodes = {{0, "done"}, {kFailed, "the deployment file, standard input or the output failed"}},
+};
 
 struct Options {
     std::optional<std::string> cipher;
     std::optional<std::string> deploymentFile;
     std::optional<std::string> passPhrase;
     std::vector<std::string> texts;
-    bool help = false;
 };
 
 class UsageError {
@@ -47,45 +53,6 @@ public:
 private:
     std::string message_;
 };
-
-Options ParseArguments(int argc, char** argv)
-{
-    Options options;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (optionsEnded || argument.size() < 2 || argument.substr(0, 2) != "--") {
-            options.texts.emplace_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (argument == "--help") {
-            options.help = true;
-            continue;
-        }
-        std::optional<std::string>* target = nullptr;
-        if (argument == "--cipher") {
-            target = &options.cipher;
-        } else if (argument == "--deployment") {
-            target = &options.deploymentFile;
-        } else if (argument == "--pass-phrase") {
-            target = &options.passPhrase;
-        } else {
-            throw UsageError("unknown option " + std::string(argument));
-        }
-        if (target->has_value()) {
-            throw UsageError(std::string(argument) + " is given twice");
-        }
-        if (i + 1 >= argc) {
-            throw UsageError(std::string(argument) + " needs a value");
-        }
-        *target = argv[++i];
-    }
-    return options;
-}
 
 // The key's cipher and pass phrase from the options; a deployment file names both.
 void ChooseKey(const Options& options, torvik::CipherKind& cipher, std::string& passPhrase)
@@ -114,13 +81,8 @@ void ChooseKey(const Options& options, torvik::CipherKind& cipher, std::string& 
     passPhrase = *options.passPhrase;
 }
 
-int Run(int argc, char** argv)
+int Run(const Options& options)
 {
-    const Options options = ParseArguments(argc, argv);
-    if (options.help) {
-        std::cout << kUsageText;
-        return std::cout.flush() ? 0 : kFailed;
-    }
     torvik::CipherKind cipher = torvik::CipherKind::LockBox;
     std::string passPhrase;
     ChooseKey(options, cipher, passPhrase);
@@ -157,13 +119,17 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
+    }
+    const Options options{line.Value("--cipher"), line.Value("--deployment"), line.Value("--pass-phrase"),
+                          line.Operands()};
     try {
-        return Run(argc, argv);
+        return Run(options);
     } catch (const UsageError& error) {
-        std::cerr << "encipher: " << error.Message() << '\n' << kUsageText;
-        return kUsage;
+        return line.UsageError(error.Message());
     } catch (const std::exception& error) {
-        std::cerr << "encipher: " << error.what() << '\n';
-        return kFailed;
+        return line.Failure(error.what());
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/cli/command_line.h"
 #include "platform/process.h"
 #include "ui/console_interaction.h"
 #include "ui/frm_exibe_versoes.h"
@@ -35,6 +36,18 @@ const char* const kSampleVersions =
     "  Versão Corrente: 0.0.0\n"
     "  Nova Versão: 3.1.7\n";
 
+const kit::cli::Program kProgram{
+    .name = "torvik-render-windows",
+    .summary =
+        "Draws the updater's three windows into PNG files (splash.png, progress.png, versions.png),\n"
+        "without a display, for review and for tests.",
+    .arguments = {{"OUTPUT_FOLDER", "the folder that receives the pictures"},
+                  {"APPLICATION_FOLDER",
+                   "where the splash window looks for splash.jpg (default: this program's folder)",
+                   kit::cli::Arity::Optional}},
+    .exitCodes = {{0, "the three pictures were written"}, {1, "a picture could not be written"}},
+};
+
 bool Save(QWidget& window, const std::string& path)
 {
     window.show();
@@ -50,15 +63,15 @@ bool Save(QWidget& window, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: torvik-render-windows OUTPUT_FOLDER [APPLICATION_FOLDER]\n");
-        return 2;
+    const kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    const std::string output = std::string(argv[1]) + "/";
-    std::string folder = argc == 3 ? std::string(argv[2]) : torvik::platform::ApplicationFolder();
+    const std::string output = line.Operands()[0] + "/";
+    std::string folder = line.Operands().size() > 1 ? line.Operands()[1] : torvik::platform::ApplicationFolder();
     if (folder.back() != '/') {
         folder += '/';
     }

@@ -12,7 +12,7 @@
 // the target folder. Progress goes to standard error as a line that updates.
 //
 // Exit codes: 0 done; 1 the work failed (the reason is on standard error); 2 wrong
-// command line.
+// command line (torvik-pack --help, torvik-pack COMMAND --help).
 
 #include <unistd.h>
 
@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cli/command_line.h"
 #include "common/updater_error.h"
 #include "package/compactador.h"
 #include "package/dos_date.h"
@@ -43,20 +44,39 @@ namespace {
 namespace fs = std::filesystem;
 using torvik::TCompactador;
 
-enum ExitCode { kDone = 0, kFailed = 1, kUsage = 2 };
+enum ExitCode { kDone = 0, kFailed = 1 };
 
-constexpr const char* kUsageText =
-    "usage: torvik-pack create [--level fastest|none|default|max] [--max-size BYTES] [--title TEXT]\n"
-    "                          PACKAGE FILE|FOLDER...\n"
-    "       torvik-pack list PACKAGE\n"
-    "       torvik-pack restore [--full-paths] [--mode all|no-overwrite|newer|existing|existing-newer]\n"
-    "                           PACKAGE FOLDER\n";
-
-int Usage(const std::string& problem)
-{
-    std::fprintf(stderr, "torvik-pack: %s\n%s", problem.c_str(), kUsageText);
-    return kUsage;
-}
+const kit::cli::Program kProgram{
+    .name = "torvik-pack",
+    .summary =
+        "Builds, lists and restores the compressed packages that deployments store in the binaries\n"
+        "database. A file is stored as \"C:\\<name>\", a folder's files as \"C:\\<folder>\\<path>\\<name>\",\n"
+        "so that a restore with full paths rebuilds the folder and one without puts every file in the\n"
+        "target folder. Progress goes to standard error as a line that updates.",
+    .commands =
+        {
+            {.name = "create",
+             .summary = "Packs files and folders (folders walked in name order) into PACKAGE, in volumes\n"
+                        "PACKAGE.002, ... when --max-size is given.",
+             .arguments = {{"PACKAGE", "the package to write"},
+                           {"FILE|FOLDER", "what to pack", kit::cli::Arity::OneOrMore}},
+             .options = {{"--level", "LEVEL", "compression", {"fastest", "none", "default", "max"}},
+                         {"--max-size", "BYTES", "largest volume, K and M suffixes allowed, 64K to 2147483647"},
+                         {"--title", "TEXT", "the package's title"}}},
+            {.name = "list",
+             .summary = "Prints date, size and name of each entry, and checks every chunk.",
+             .arguments = {{"PACKAGE", "the package (further volumes are taken from beside it)"}}},
+            {.name = "restore",
+             .summary = "Restores the package's files into FOLDER; further volumes are taken from beside it.",
+             .arguments = {{"PACKAGE", "the package"}, {"FOLDER", "the target folder"}},
+             .options = {{"--full-paths", {}, "rebuild the stored folders below FOLDER"},
+                         {"--mode",
+                          "MODE",
+                          "which files are written",
+                          {"all", "no-overwrite", "newer", "existing", "existing-newer"}}}},
+        },
+    .exitCodes = {{kDone, "done"}, {kFailed, "the work failed (the reason is on standard error)"}},
+};
 
 int Failure(const std::string& message)
 {
@@ -106,48 +126,6 @@ private:
     std::string file_;
     bool shown_ = false;
 };
-
-struct Arguments {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;  // name without "--" -> value ("" for flags)
-};
-
-// Options may come anywhere; "--name=value" or "--name value"; "--" ends them.
-std::optional<Arguments> Parse(int argc, char** argv, const std::set<std::string>& withValue,
-                               const std::set<std::string>& flags, std::string& problem)
-{
-    Arguments arguments;
-    bool optionsEnded = false;
-    for (int i = 2; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (optionsEnded || !argument.starts_with("--")) {
-            arguments.positional.push_back(argument);
-            continue;
-        }
-        if (argument == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        const size_t equals = argument.find('=');
-        const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        if (flags.count(name) != 0 && equals == std::string::npos) {
-            arguments.options[name] = "";
-        } else if (withValue.count(name) != 0) {
-            if (equals != std::string::npos) {
-                arguments.options[name] = argument.substr(equals + 1);
-            } else if (i + 1 < argc) {
-                arguments.options[name] = argv[++i];
-            } else {
-                problem = "--" + name + " needs a value";
-                return std::nullopt;
-            }
-        } else {
-            problem = "unknown option " + argument;
-            return std::nullopt;
-        }
-    }
-    return arguments;
-}
 
 std::optional<int64_t> ParseSize(const std::string& text)
 {
@@ -255,42 +233,32 @@ void ReportTo(TCompactador& packer, ProgressLine& progress)
     };
 }
 
-int Create(int argc, char** argv)
+int Create(kit::cli::CommandLine& line)
 {
-    std::string problem;
-    const auto arguments = Parse(argc, argv, {"level", "max-size", "title"}, {}, problem);
-    if (!arguments) {
-        return Usage(problem);
-    }
-    if (arguments->positional.size() < 2) {
-        return Usage("create needs a package and at least one file or folder");
-    }
     ConsoleUser user;
     TCompactador packer(user);
-    if (const auto level = arguments->options.find("level"); level != arguments->options.end()) {
+    if (const auto level = line.Value("--level")) {
         static const std::map<std::string, torvik::TCompressionLevel> kLevels = {{"fastest", torvik::clFastest},
                                                                                  {"none", torvik::clNone},
                                                                                  {"default", torvik::clDefault},
                                                                                  {"max", torvik::clMax}};
-        const auto found = kLevels.find(level->second);
-        if (found == kLevels.end()) {
-            return Usage("--level is fastest, none, default or max");
-        }
-        packer.SetCompressionLevel(found->second);
+        packer.SetCompressionLevel(kLevels.at(*level));
     }
-    if (const auto size = arguments->options.find("max-size"); size != arguments->options.end()) {
-        const auto bytes = ParseSize(size->second);
+    if (const auto size = line.Value("--max-size")) {
+        const auto bytes = ParseSize(*size);
         if (!bytes || *bytes < torvik::package::kMinVolumeSize || *bytes > INT32_MAX) {
-            return Usage("--max-size is a number of bytes (K and M suffixes allowed) from 64K to 2147483647");
+            return line.UsageError("--max-size: '" + *size +
+                                   "' is not a number of bytes (K and M suffixes allowed) from 64K to 2147483647");
         }
         packer.SetMaxSize(static_cast<int32_t>(*bytes));
     }
-    if (const auto title = arguments->options.find("title"); title != arguments->options.end()) {
-        packer.SetBackupTitle(title->second);
+    if (const auto title = line.Value("--title")) {
+        packer.SetBackupTitle(*title);
     }
-    const std::string package = arguments->positional.front();
+    const std::vector<std::string>& operands = line.Operands();
+    const std::string package = operands.front();
     std::vector<torvik::BackupFile> files;
-    if (!CollectFiles({arguments->positional.begin() + 1, arguments->positional.end()}, files)) {
+    if (!CollectFiles({operands.begin() + 1, operands.end()}, files)) {
         return kFailed;
     }
     ProgressLine progress;
@@ -304,18 +272,10 @@ int Create(int argc, char** argv)
     return kDone;
 }
 
-int List(int argc, char** argv)
+int List(const kit::cli::CommandLine& line)
 {
-    std::string problem;
-    const auto arguments = Parse(argc, argv, {}, {}, problem);
-    if (!arguments) {
-        return Usage(problem);
-    }
-    if (arguments->positional.size() != 1) {
-        return Usage("list needs one package");
-    }
     try {
-        const auto listing = torvik::package::ListPackage(arguments->positional.front());
+        const auto listing = torvik::package::ListPackage(line.Operands().front());
         uint64_t size = 0;
         uint64_t packed = 0;
         for (const auto& entry : listing.entries) {
@@ -334,32 +294,21 @@ int List(int argc, char** argv)
     return kDone;
 }
 
-int Restore(int argc, char** argv)
+int Restore(const kit::cli::CommandLine& line)
 {
-    std::string problem;
-    const auto arguments = Parse(argc, argv, {"mode"}, {"full-paths"}, problem);
-    if (!arguments) {
-        return Usage(problem);
-    }
-    if (arguments->positional.size() != 2) {
-        return Usage("restore needs a package and a folder");
-    }
     ConsoleUser user;
     TCompactador packer(user);
-    if (const auto mode = arguments->options.find("mode"); mode != arguments->options.end()) {
+    if (const auto mode = line.Value("--mode")) {
         static const std::map<std::string, torvik::TRestoreMode> kModes = {{"all", torvik::rmAll},
                                                                            {"no-overwrite", torvik::rmNoOverwrite},
                                                                            {"newer", torvik::rmNewer},
                                                                            {"existing", torvik::rmExisting},
                                                                            {"existing-newer", torvik::rmExistingNewer}};
-        const auto found = kModes.find(mode->second);
-        if (found == kModes.end()) {
-            return Usage("--mode is all, no-overwrite, newer, existing or existing-newer");
-        }
-        packer.SetRestoreMode(found->second);
+        packer.SetRestoreMode(kModes.at(*mode));
     }
-    const std::string package = arguments->positional[0];
-    if (!torvik::package::FileExists(package)) {
+    const std::string package = line.Operands()[0];
+    const std::string folder = line.Operands()[1];
+    if (!kit::NonFolderExists(package)) {
         return Failure(package + ": no such file");
     }
     ProgressLine progress;
@@ -368,7 +317,7 @@ int Restore(int argc, char** argv)
     packer.OnNeedDisk = [&](TCompactador&, uint16_t disk, bool& continueWork) {
         // The volumes lie beside the package; there is nobody to insert a disk.
         const std::string volume = torvik::package::VolumeFileName(package, torvik::package::VolumeDigits(disk));
-        if (!torvik::package::FileExists(volume)) {
+        if (!kit::NonFolderExists(volume)) {
             progress.End();
             std::fprintf(stderr, "torvik-pack: volume %s is missing\n", volume.c_str());
             volumeMissing = true;
@@ -377,7 +326,7 @@ int Restore(int argc, char** argv)
     };
     bool restored = false;
     try {
-        restored = packer.Restore(package, arguments->positional[1], arguments->options.count("full-paths") != 0);
+        restored = packer.Restore(package, folder, line.Has("--full-paths"));
     } catch (const torvik::UpdaterError& error) {
         progress.End();
         return Failure(error.what());
@@ -389,8 +338,7 @@ int Restore(int argc, char** argv)
         }
         return kFailed;
     }
-    std::fprintf(stderr, "torvik-pack: %d files restored into %s\n", packer.FilesRestored(),
-                 arguments->positional[1].c_str());
+    std::fprintf(stderr, "torvik-pack: %d files restored into %s\n", packer.FilesRestored(), folder.c_str());
     return kDone;
 }
 
@@ -398,22 +346,15 @@ int Restore(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        return Usage("no command");
+    kit::cli::CommandLine line(kProgram, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
     }
-    const std::string_view command = argv[1];
-    if (command == "create") {
-        return Create(argc, argv);
+    if (line.CommandName() == "create") {
+        return Create(line);
     }
-    if (command == "list") {
-        return List(argc, argv);
+    if (line.CommandName() == "list") {
+        return List(line);
     }
-    if (command == "restore") {
-        return Restore(argc, argv);
-    }
-    if (command == "--help" || command == "-h" || command == "help") {
-        std::fputs(kUsageText, stdout);
-        return kDone;
-    }
-    return Usage("unknown command " + std::string(command));
+    return Restore(line);
 }

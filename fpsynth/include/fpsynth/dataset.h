@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fpsynth/image_files.h"
+#include "base/image/image_files.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
 
@@ -31,7 +31,7 @@ struct DatasetOptions {
     int fingers = 10;     // 1 to 100000
     int impressions = 4;  // 1 to 1000
     uint64_t seed = 1;
-    ImageFormat format = ImageFormat::Png;
+    kit::ImageFormat format = kit::ImageFormat::Png;
     ClassMix classes = ClassMix::Natural;
     // Width, height and the appearance of every impression; its seed is replaced per image.
     ImpressionOptions impression;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/image/images.h"
+
 namespace fpsynth {
 
 // The five classes of the usual classification. A left loop's ridges enter and leave on
@@ -43,25 +45,8 @@ struct SingularPoint {
     SingularKind kind = SingularKind::Core;
 };
 
-// 8-bit grey, rows top to bottom without padding.
-struct GreyImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-
-    GreyImage() = default;
-    GreyImage(int w, int h, uint8_t fill = 0)
-        : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill)
-    {
-    }
-    uint8_t at(int x, int y) const
-    {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-    uint8_t& at(int x, int y)
-    {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-};
+// 8-bit grey, rows top to bottom without padding: the kit's image, which its image files
+// read and write.
+using GreyImage = kit::GreyImage;
 
 }  // namespace fpsynth

@@ -3,11 +3,11 @@
 // once; a MasterFingerprint may be shared between threads.
 #pragma once
 
+#include "base/image/image_files.h"
 #include "fpsynth/contact_sheet.h"
 #include "fpsynth/dataset.h"
 #include "fpsynth/fingerprint.h"
 #include "fpsynth/ground_truth.h"
-#include "fpsynth/image_files.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
 #include "fpsynth/sensor.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/grid.h"
 #include "dactis/dactis.h"
-#include "master/ridge_cleanup.h"
-#include "minutiae/minutiae_detection.h"
-#include "minutiae/skeleton.h"
+#include "fpsynth/core/grid.h"
+#include "fpsynth/master/ridge_cleanup.h"
+#include "fpsynth/minutiae/minutiae_detection.h"
+#include "fpsynth/minutiae/skeleton.h"
 
 namespace dactis {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "screen/bitmaps.h"
 
 namespace dactis {
@@ -14,9 +14,9 @@ constexpr size_t kInfoHeaderSize = 40;
 constexpr uint32_t kUncompressed = 0;  // BI_RGB
 constexpr uint32_t kBitfields = 3;     // BI_BITFIELDS, accepted for 24-bit files where it changes nothing
 
-fpsynth::DecodedImage Refuse(const char* why)
+kit::ImageReading Refuse(const char* why)
 {
-    fpsynth::DecodedImage result;
+    kit::ImageReading result;
     result.error = why;
     return result;
 }
@@ -39,16 +39,16 @@ std::vector<uint8_t> EncodeBmp(const fpsynth::GreyImage& image)
     std::span<uint8_t> bytes(file);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    StoreLE32(bytes, 2, static_cast<uint32_t>(file.size()));
-    StoreLE32(bytes, 10, static_cast<uint32_t>(dataOffset));
-    StoreLE32(bytes, 14, kInfoHeaderSize);
-    StoreLE32(bytes, 18, static_cast<uint32_t>(image.width));
-    StoreLE32(bytes, 22, static_cast<uint32_t>(image.height));  // positive: bottom-up rows
-    StoreLE16(bytes, 26, 1);
-    StoreLE16(bytes, 28, 8);
-    StoreLE32(bytes, 30, kUncompressed);
-    StoreLE32(bytes, 34, static_cast<uint32_t>(dataSize));
-    StoreLE32(bytes, 46, 256);
+    kit::StoreLe<uint32_t>(bytes, 2, static_cast<uint32_t>(file.size()));
+    kit::StoreLe<uint32_t>(bytes, 10, static_cast<uint32_t>(dataOffset));
+    kit::StoreLe<uint32_t>(bytes, 14, kInfoHeaderSize);
+    kit::StoreLe<uint32_t>(bytes, 18, static_cast<uint32_t>(image.width));
+    kit::StoreLe<uint32_t>(bytes, 22, static_cast<uint32_t>(image.height));  // positive: bottom-up rows
+    kit::StoreLe<uint16_t>(bytes, 26, 1);
+    kit::StoreLe<uint16_t>(bytes, 28, 8);
+    kit::StoreLe<uint32_t>(bytes, 30, kUncompressed);
+    kit::StoreLe<uint32_t>(bytes, 34, static_cast<uint32_t>(dataSize));
+    kit::StoreLe<uint32_t>(bytes, 46, 256);
     for (size_t v = 0; v < 256; ++v) {
         const size_t entry = kFileHeaderSize + kInfoHeaderSize + 4 * v;
         bytes[entry] = bytes[entry + 1] = bytes[entry + 2] = static_cast<uint8_t>(v);
@@ -62,25 +62,25 @@ std::vector<uint8_t> EncodeBmp(const fpsynth::GreyImage& image)
     return file;
 }
 
-fpsynth::DecodedImage DecodeBmp(std::span<const uint8_t> bytes, int maxSide)
+kit::ImageReading DecodeBmp(std::span<const uint8_t> bytes, int maxSide)
 {
     if (bytes.size() < kFileHeaderSize + kInfoHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') {
         return Refuse("not a BMP file");
     }
-    const uint32_t dataOffset = LoadLE32(bytes, 10);
-    const uint32_t headerSize = LoadLE32(bytes, 14);
+    const uint32_t dataOffset = kit::LoadLe<uint32_t>(bytes, 10);
+    const uint32_t headerSize = kit::LoadLe<uint32_t>(bytes, 14);
     if (headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124) {
         return Refuse("unsupported BMP header version");
     }
     if (bytes.size() < kFileHeaderSize + headerSize) {
         return Refuse("truncated BMP header");
     }
-    const auto width = static_cast<int32_t>(LoadLE32(bytes, 18));
-    const auto rawHeight = static_cast<int32_t>(LoadLE32(bytes, 22));
-    const uint16_t planes = LoadLE16(bytes, 26);
-    const uint16_t bitsPerPixel = LoadLE16(bytes, 28);
-    const uint32_t compression = LoadLE32(bytes, 30);
-    const uint32_t coloursUsed = LoadLE32(bytes, 46);
+    const auto width = static_cast<int32_t>(kit::LoadLe<uint32_t>(bytes, 18));
+    const auto rawHeight = static_cast<int32_t>(kit::LoadLe<uint32_t>(bytes, 22));
+    const uint16_t planes = kit::LoadLe<uint16_t>(bytes, 26);
+    const uint16_t bitsPerPixel = kit::LoadLe<uint16_t>(bytes, 28);
+    const uint32_t compression = kit::LoadLe<uint32_t>(bytes, 30);
+    const uint32_t coloursUsed = kit::LoadLe<uint32_t>(bytes, 46);
     if (planes != 1) {
         return Refuse("BMP with more than one plane");
     }
@@ -139,7 +139,7 @@ fpsynth::DecodedImage DecodeBmp(std::span<const uint8_t> bytes, int maxSide)
             }
         }
     }
-    fpsynth::DecodedImage result;
+    kit::ImageReading result;
     result.image = std::move(image);
     return result;
 }

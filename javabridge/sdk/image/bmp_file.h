@@ -7,7 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "fpsynth/image_files.h"
+#include "base/image/image_files.h"
+#include "fpsynth/fingerprint.h"
 
 namespace dactis {
 
@@ -15,6 +16,6 @@ std::vector<uint8_t> EncodeBmp(const fpsynth::GreyImage& image);
 
 // Refuses, with the reason, anything malformed or outside 1..maxSide pixels a side; never
 // reads outside the bytes given.
-fpsynth::DecodedImage DecodeBmp(std::span<const uint8_t> bytes, int maxSide);
+kit::ImageReading DecodeBmp(std::span<const uint8_t> bytes, int maxSide);
 
 }  // namespace dactis

@@ -1,9 +1,10 @@
 #include "image/image_file.h"
 
-#include <fstream>
-#include <iterator>
+#include <string_view>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
+#include "base/platform/files.h"
 #include "dactis/dactis.h"
 #include "image/bmp_file.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 // Far above any fingerprint image the SDK takes (4096 x 4096 x 3 plus headers), small
 // enough that a wrong path to a huge file fails quickly.
-constexpr std::streamoff kMaxFileSize = 64 << 20;
+constexpr size_t kMaxFileSize = 64 << 20;
 
 }  // namespace
 
@@ -24,25 +25,24 @@ int SaveGreyImage(const fpsynth::GreyImage& image, const std::string& path, int 
             bytes = EncodeBmp(image);
             break;
         case DC_IMAGE_FORMAT_PNG:
-            bytes = fpsynth::EncodeImage(image, fpsynth::ImageFormat::Png);
+            bytes = kit::EncodePng(image);
             break;
         case DC_IMAGE_FORMAT_PGM:
-            bytes = fpsynth::EncodeImage(image, fpsynth::ImageFormat::Pgm);
+            bytes = kit::EncodePgm(image);
             break;
         default:
             return DC_ERROR_INVALID_FORMAT;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return out ? DC_OK : DC_ERROR_FILE;
+    const int error =
+        kit::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return error == 0 ? DC_OK : DC_ERROR_FILE;
 }
 
-fpsynth::DecodedImage DecodeImageFile(std::span<const uint8_t> bytes)
+kit::ImageReading DecodeImageFile(std::span<const uint8_t> bytes)
 {
-    fpsynth::DecodedImage decoded = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'
-                                        ? DecodeBmp(bytes, DC_MAX_IMAGE_SIDE)
-                                        : fpsynth::DecodeImage(bytes);
+    kit::ImageReading decoded = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M'
+                                    ? DecodeBmp(bytes, DC_MAX_IMAGE_SIDE)
+                                    : kit::DecodeImage(bytes);
     if (decoded.image && (decoded.image->width > DC_MAX_IMAGE_SIDE || decoded.image->height > DC_MAX_IMAGE_SIDE)) {
         decoded.image.reset();
         decoded.error = "image larger than the SDK takes";
@@ -53,24 +53,12 @@ fpsynth::DecodedImage DecodeImageFile(std::span<const uint8_t> bytes)
 LoadedImage LoadGreyImage(const std::string& path)
 {
     LoadedImage loaded;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        loaded.result = DC_ERROR_FILE;
+    const kit::FileRead read = kit::ReadWholeFile(path, kMaxFileSize);
+    if (read.status != kit::ReadStatus::Read) {
+        loaded.result = read.status == kit::ReadStatus::TooLarge ? DC_ERROR_FILE_FORMAT : DC_ERROR_FILE;
         return loaded;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileSize) {
-        loaded.result = size < 0 ? DC_ERROR_FILE : DC_ERROR_FILE_FORMAT;
-        return loaded;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) {
-        loaded.result = DC_ERROR_FILE;
-        return loaded;
-    }
-    fpsynth::DecodedImage decoded = DecodeImageFile(bytes);
+    kit::ImageReading decoded = DecodeImageFile(kit::AsBytes(read.bytes));
     if (!decoded.image) {
         loaded.result = DC_ERROR_FILE_FORMAT;
         return loaded;

@@ -6,7 +6,8 @@
 #include <span>
 #include <string>
 
-#include "fpsynth/image_files.h"
+#include "base/image/image_files.h"
+#include "fpsynth/fingerprint.h"
 
 namespace dactis {
 
@@ -14,7 +15,7 @@ namespace dactis {
 int SaveGreyImage(const fpsynth::GreyImage& image, const std::string& path, int format);
 
 // BMP by its signature, else PNG or PGM; sides up to DC_MAX_IMAGE_SIDE.
-fpsynth::DecodedImage DecodeImageFile(std::span<const uint8_t> bytes);
+kit::ImageReading DecodeImageFile(std::span<const uint8_t> bytes);
 
 struct LoadedImage {
     int result = 0;  // DC_OK, DC_ERROR_FILE or DC_ERROR_FILE_FORMAT

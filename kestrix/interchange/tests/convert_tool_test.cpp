@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include "base/image/image_files.h"
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
 #include "fpsynth/dataset.h"
-#include "fpsynth/image_files.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
 #include "interchange/kit_templates.h"
@@ -61,7 +61,7 @@ protected:
         const fpsynth::Impression impression =
             fpsynth::RenderImpression(master, fpsynth::CleanImpressionOptions(kImageWidth, kImageHeight, 5));
         const std::string image =
-            folder_->Write("finger.pgm", AsText(fpsynth::EncodeImage(impression.image, fpsynth::ImageFormat::Pgm)));
+            folder_->Write("finger.pgm", AsText(kit::EncodeImage(impression.image, kit::ImageFormat::Pgm)));
         const kit::testing::ProgramRun run =
             kit::testing::RunProgram(KESTRIX_EXTRACT_PATH, {image, folder_->Path("finger.rec")}, {}, 60);
         ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -241,25 +241,23 @@ TEST_F(ConvertTool, UsageMistakesNameTheArgument)
     // Outputs go to the scratch folder, should a mistake not be caught.
     const std::string o = scratch.Path("o");
     const std::vector<Case> cases = {
-        {{}, "a command is missing"},
-        {{"to-jpeg", in, o}, "unknown command 'to-jpeg'"},
-        {{"to-iso", in}, "OUT is missing"},
-        {{"from-iso", "a", "b", "c"}, "'c' is one argument too many"},
+        {{}, "no command"},
+        {{"to-jpeg", in, o}, "unknown command to-jpeg"},
+        {{"to-iso", in}, "missing OUT"},
+        {{"from-iso", "a", "b", "c"}, "unexpected argument 'c'"},
         {{"to-iso", "--finger", "11", in, o}, "--finger: '11' is not a whole number from 0 to 10"},
-        {{"from-iso", "--as", "png", in, o}, "--as: 'png' is none of"},
-        {{"to-iso", "--view", "2", in, o}, "--view belongs to from-iso, from-ansi and show --png"},
-        {{"show", "--finger", "1", in}, "--finger belongs to to-iso and to-ansi"},
+        {{"from-iso", "--as", "png", in, o}, "--as: 'png' is not one of record, 404, 9052"},
+        {{"to-iso", "--view", "2", in, o}, "unknown option --view"},
         {{"to-iso", "--dpi", "1000", in, o}, "--dpi: '" + in + "' is a template of the reader library"},
-        {{"show", "--frobnicate"}, "unknown option '--frobnicate'"},
         {{"show", "--png", o, in, in}, "--png draws one FILE, not 2"},
-        {{"to-iso", "--png", o, in, o}, "--png belongs to show"},
+        {{"show", "--view", "2", in}, "--view chooses the view --png draws"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
         const kit::testing::ProgramRun run = Convert(c.arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(Has(run.errors, c.part)) << run.errors;
-        EXPECT_TRUE(Has(run.errors, "Try 'kestrix-convert --help'")) << run.errors;
+        EXPECT_TRUE(Has(run.errors, "Try 'kestrix-convert")) << run.errors;
     }
     const kit::testing::ProgramRun help = Convert({"--help"});
     EXPECT_EQ(help.exitCode, 0);

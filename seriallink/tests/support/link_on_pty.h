@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes/byte_order.h"
 #include "link/link.h"
 #include "platform/termios_port.h"
 #include "simulator/terminal_network.h"
@@ -86,7 +87,7 @@ public:
             if (bytes.size() < kControlFrameSize || bytes[0] != kDle || bytes[1] != kStx) {
                 continue;  // a preamble
             }
-            const unsigned to = static_cast<unsigned>(bytes[2] << 8 | bytes[3]);
+            const unsigned to = kit::LoadBe<uint16_t>(bytes, 2);
             switch (bytes[kCommandAt]) {
                 case command::kPoll:
                     journal_->Note("poll " + std::to_string(to));

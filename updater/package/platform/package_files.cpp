@@ -8,15 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "common/updater_error.h"
-#include "platform/files.h"
 
 namespace torvik::package {
 namespace {
-
-constexpr uint64_t kFlushStep = 1 << 20;
 
 std::string Reason(int error)
 {
@@ -87,102 +83,37 @@ bool InputFile::Skip(uint64_t count)
     return true;
 }
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".tmp-XXXXXX")
+OutputFile::OutputFile(std::string path) : file_(std::move(path))
 {
-    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        throw UpdaterError("Cannot create file \"" + path_ + "\". " + Reason(error));
-    }
-}
-
-OutputFile::~OutputFile()
-{
-    if (fd_ >= 0) {
-        close(fd_);
-        unlink(temporary_.c_str());
+    if (file_.Error() != 0) {
+        throw UpdaterError("Cannot create file \"" + file_.Path() + "\". " + Reason(file_.Error()));
     }
 }
 
 void OutputFile::Fail(const char* what, int error) const
 {
-    throw UpdaterError(std::string("Cannot ") + what + " file \"" + path_ + "\". " + Reason(error));
+    throw UpdaterError(std::string("Cannot ") + what + " file \"" + file_.Path() + "\". " + Reason(error));
 }
 
 void OutputFile::Write(const void* bytes, size_t count)
 {
-    if (const int error = platform::WriteAll(fd_, bytes, count); error != 0) {
+    if (const int error = file_.Write(bytes, count); error != 0) {
         Fail("write", error);
-    }
-    size_ += count;
-    // Start writing each megabyte out at once, so that the flush on Commit finds little
-    // left to wait for.
-    if (size_ - flushed_ >= kFlushStep) {
-        sync_file_range(fd_, static_cast<off_t>(flushed_), static_cast<off_t>(size_ - flushed_), SYNC_FILE_RANGE_WRITE);
-        flushed_ = size_;
     }
 }
 
 void OutputFile::WriteAt(uint64_t offset, const void* bytes, size_t count)
 {
-    if (offset > size_ || count > size_ - offset) {
-        Fail("write", EINVAL);
-    }
-    const auto* next = static_cast<const unsigned char*>(bytes);
-    while (count > 0) {
-        const ssize_t n = pwrite(fd_, next, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            Fail("write", n < 0 ? errno : EIO);
-        }
-        next += n;
-        offset += static_cast<uint64_t>(n);
-        count -= static_cast<size_t>(n);
+    if (const int error = file_.WriteAt(offset, bytes, count); error != 0) {
+        Fail("write", error);
     }
 }
 
 void OutputFile::Commit()
 {
-    if (fd_ < 0) {
-        Fail("write", EBADF);
-    }
-    struct stat existing {};
-    mode_t mode = 0;
-    if (stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0644 & ~mask;
-    }
-    if (fchmod(fd_, mode) != 0) {
-        Fail("write", errno);
-    }
-    if (modified_) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {*modified_, 0}};
-        if (futimens(fd_, times) != 0) {
-            Fail("write", errno);
-        }
-    }
-    if (fsync(fd_) != 0) {
-        Fail("write", errno);
-    }
-    const int closed = close(fd_);
-    const int closeError = errno;
-    fd_ = -1;
-    if (closed != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        const int error = closed != 0 ? closeError : errno;
-        unlink(temporary_.c_str());
+    if (const int error = file_.Commit(); error != 0) {
         Fail("write", error);
     }
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat status {};
-    return stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 std::optional<time_t> FileModificationTime(const std::string& path)
@@ -192,16 +123,6 @@ std::optional<time_t> FileModificationTime(const std::string& path)
         return std::nullopt;
     }
     return status.st_mtim.tv_sec;
-}
-
-bool CreateFolders(const std::string& folder)
-{
-    if (folder.empty()) {
-        return true;  // the current folder
-    }
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return std::filesystem::is_directory(folder, error);
 }
 
 }  // namespace torvik::package

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/platform/files.h"
 #include "package/package_stream.h"
 
 namespace torvik::package {
@@ -41,18 +42,15 @@ class OutputFile : public OutputStream {
 public:
     // Throws UpdaterError "Cannot create file "<path>". <reason>".
     explicit OutputFile(std::string path);
-    ~OutputFile() override;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
 
     void Write(const void* bytes, size_t count) override;
     // Overwrites bytes already written. Throws UpdaterError.
     void WriteAt(uint64_t offset, const void* bytes, size_t count);
-    uint64_t Size() const { return size_; }
-    const std::string& Path() const { return path_; }
+    uint64_t Size() const { return file_.Size(); }
+    const std::string& Path() const { return file_.Path(); }
 
     // The modification time the file gets when it is committed.
-    void SetModificationTime(time_t time) { modified_ = time; }
+    void SetModificationTime(time_t time) { file_.SetModificationTime(time); }
     // Flushes the file to disk and renames it over the path; an existing file's
     // permissions are kept, a new file gets 0644 less the umask. Throws UpdaterError.
     void Commit();
@@ -60,21 +58,10 @@ public:
 private:
     [[noreturn]] void Fail(const char* what, int error) const;
 
-    std::string path_;
-    std::string temporary_;
-    int fd_ = -1;
-    uint64_t size_ = 0;
-    uint64_t flushed_ = 0;  // bytes whose writing out has been started
-    std::optional<time_t> modified_;
+    kit::ReplacingFile file_;
 };
-
-// True for an existing file that is not a folder.
-bool FileExists(const std::string& path);
 
 // The modification time of an existing file that is not a folder.
 std::optional<time_t> FileModificationTime(const std::string& path);
-
-// Creates the folder with every missing parent; true when it exists afterwards.
-bool CreateFolders(const std::string& folder);
 
 }  // namespace torvik::package

@@ -133,7 +133,7 @@ TEST_F(TorvikPack, FailuresAndWrongCommandLinesHaveTheirExitCodes)
     const Case cases[] = {
         {{}, 2, "no command"},
         {{"explode"}, 2, "unknown command"},
-        {{"create", scratch.Path("s.pkg")}, 2, "at least one file"},
+        {{"create", scratch.Path("s.pkg")}, 2, "missing FILE|FOLDER"},
         {{"create", "--level", "ultra", scratch.Path("s.pkg"), scratch.Path("Sistema")}, 2, "--level"},
         {{"create", "--max-size", "1000", scratch.Path("s.pkg"), scratch.Path("Sistema")}, 2, "--max-size"},
         {{"create", scratch.Path("s.pkg"), scratch.Path("absent")}, 1, "no such file or folder"},
@@ -141,7 +141,7 @@ TEST_F(TorvikPack, FailuresAndWrongCommandLinesHaveTheirExitCodes)
          1,
          "two files would be stored as C:\\vazio.cfg"},
         {{"create", scratch.Path("no/folder/s.pkg"), scratch.Path("Sistema")}, 1, "Cannot write to archive"},
-        {{"restore", scratch.Path("s.pkg")}, 2, "a package and a folder"},
+        {{"restore", scratch.Path("s.pkg")}, 2, "missing FOLDER"},
         {{"restore", "--mode", "sometimes", scratch.Path("s.pkg"), scratch.Path("out")}, 2, "--mode"},
         {{"restore", "--fast", scratch.Path("s.pkg"), scratch.Path("out")}, 2, "unknown option --fast"},
         {{"restore", scratch.Path("absent.pkg"), scratch.Path("out")}, 1, "no such file"},

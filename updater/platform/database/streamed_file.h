@@ -6,15 +6,14 @@
 #include <cstddef>
 #include <string>
 
+#include "base/platform/files.h"
+
 namespace torvik::db {
 
 class StreamedFile {
 public:
     // Throws DatabaseError when the temporary file cannot be created.
     explicit StreamedFile(std::string path);
-    ~StreamedFile();
-    StreamedFile(const StreamedFile&) = delete;
-    StreamedFile& operator=(const StreamedFile&) = delete;
 
     void Write(const void* bytes, size_t count);  // throws DatabaseError
     // Flushes to disk and renames over the path. An existing file's permissions are
@@ -22,9 +21,7 @@ public:
     void Commit();
 
 private:
-    std::string path_;
-    std::string temporary_;
-    int fd_ = -1;
+    kit::ReplacingFile file_;
 };
 
 }  // namespace torvik::db

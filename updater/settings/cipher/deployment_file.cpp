@@ -1,9 +1,8 @@
 #include "settings/cipher/deployment_file.h"
 
-#include <filesystem>
-#include <fstream>
 #include <set>
 
+#include "base/platform/files.h"
 #include "common/text.h"
 
 namespace torvik {
@@ -154,20 +153,19 @@ DeploymentFile ParseDeploymentFile(std::string_view text)
 DeploymentFile ReadDeploymentFile(const std::string& path)
 {
     const std::string name = "Deployment file " + path;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        throw DeploymentFileError(name + ": not found");
+    const kit::FileRead read = kit::ReadWholeFile(path, kMaximumFileSize);
+    switch (read.status) {
+        case kit::ReadStatus::Read:
+            break;
+        case kit::ReadStatus::Missing:
+        case kit::ReadStatus::NotAFile:
+            throw DeploymentFileError(name + ": not found");
+        case kit::ReadStatus::TooLarge:
+            throw DeploymentFileError(name + ": too large for a deployment file");
+        case kit::ReadStatus::Failed:
+            throw DeploymentFileError(name + ": cannot be read");
     }
-    std::ifstream in(path, std::ios::binary);
-    std::string text(kMaximumFileSize + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad() || (!in && !in.eof())) {
-        throw DeploymentFileError(name + ": cannot be read");
-    }
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > kMaximumFileSize) {
-        throw DeploymentFileError(name + ": too large for a deployment file");
-    }
+    const std::string& text = read.bytes;
     try {
         return ParseDeploymentFile(text);
     } catch (const DeploymentFileError& parseError) {

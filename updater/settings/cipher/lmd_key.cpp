@@ -12,15 +12,12 @@
 #include <string_view>
 #include <utility>
 
-#include "settings/cipher/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "settings/cipher/pi_digits.h"
 #include "settings/cipher/text_cipher.h"
 
 namespace torvik {
 namespace {
-
-using cipher::LoadLittleEndian32;
-using cipher::StoreLittleEndian32;
 
 // The mixer of the digest's key and of the block cipher's rounds. Its second-to-last
 // step shifts d where c would be expected; existing keys were derived that way.
@@ -61,10 +58,10 @@ public:
     {
         static constexpr std::array<uint32_t, 4> kSalts = {0x55555555, 0xAAAAAAAA, 0x33333333, 0xCCCCCCCC};
         for (size_t i = 0; i < kSalts.size(); ++i) {
-            uint32_t a = LoadLittleEndian32(key, 0);
-            uint32_t c = LoadLittleEndian32(key, 4);
-            uint32_t e = LoadLittleEndian32(key, 8);
-            uint32_t g = LoadLittleEndian32(key, 12);
+            uint32_t a = kit::LoadLe<uint32_t>(key, 0);
+            uint32_t c = kit::LoadLe<uint32_t>(key, 4);
+            uint32_t e = kit::LoadLe<uint32_t>(key, 8);
+            uint32_t g = kit::LoadLe<uint32_t>(key, 12);
             uint32_t b = kSalts[i];
             uint32_t d = kSalts[i];
             uint32_t f = kSalts[i];
@@ -105,10 +102,10 @@ public:
     // A Feistel network: bytes 0-7 enter as the right half, bytes 8-15 as the left.
     void Encipher(std::span<uint8_t, kBlockSize> block) const
     {
-        uint32_t right0 = LoadLittleEndian32(block, 0);
-        uint32_t right1 = LoadLittleEndian32(block, 4);
-        uint32_t left0 = LoadLittleEndian32(block, 8);
-        uint32_t left1 = LoadLittleEndian32(block, 12);
+        uint32_t right0 = kit::LoadLe<uint32_t>(block, 0);
+        uint32_t right1 = kit::LoadLe<uint32_t>(block, 4);
+        uint32_t left0 = kit::LoadLe<uint32_t>(block, 8);
+        uint32_t left1 = kit::LoadLe<uint32_t>(block, 12);
         for (size_t round = 0; round < kRounds; ++round) {
             uint32_t a = right0;
             uint32_t b = subkeys_[2 * round];
@@ -125,10 +122,10 @@ public:
             right0 = next0;
             right1 = next1;
         }
-        StoreLittleEndian32(block, 0, left0);
-        StoreLittleEndian32(block, 4, left1);
-        StoreLittleEndian32(block, 8, right0);
-        StoreLittleEndian32(block, 12, right1);
+        kit::StoreLe<uint32_t>(block, 0, left0);
+        kit::StoreLe<uint32_t>(block, 4, left1);
+        kit::StoreLe<uint32_t>(block, 8, right0);
+        kit::StoreLe<uint32_t>(block, 12, right1);
     }
 
 private:
@@ -173,17 +170,17 @@ private:
     // The key's words enter the mixer last word first.
     void MixKey()
     {
-        uint32_t a = LoadLittleEndian32(key_, 12);
-        uint32_t b = LoadLittleEndian32(key_, 8);
-        uint32_t c = LoadLittleEndian32(key_, 4);
-        uint32_t d = LoadLittleEndian32(key_, 0);
+        uint32_t a = kit::LoadLe<uint32_t>(key_, 12);
+        uint32_t b = kit::LoadLe<uint32_t>(key_, 8);
+        uint32_t c = kit::LoadLe<uint32_t>(key_, 4);
+        uint32_t d = kit::LoadLe<uint32_t>(key_, 0);
         for (int i = 0; i < 4; ++i) {
             Mix(a, b, c, d);
         }
-        StoreLittleEndian32(key_, 0, a);
-        StoreLittleEndian32(key_, 4, b);
-        StoreLittleEndian32(key_, 8, c);
-        StoreLittleEndian32(key_, 12, d);
+        kit::StoreLe<uint32_t>(key_, 0, a);
+        kit::StoreLe<uint32_t>(key_, 4, b);
+        kit::StoreLe<uint32_t>(key_, 8, c);
+        kit::StoreLe<uint32_t>(key_, 12, d);
     }
 
     std::array<uint8_t, 256> buffer_;

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "settings/cipher/byte_order.h"
+#include "base/bytes/byte_order.h"
 #include "settings/cipher/pi_digits.h"
 
 namespace torvik::cipher {
@@ -38,7 +38,7 @@ LockBoxBlowfish::LockBoxBlowfish(const CipherKey& key)
     // Blowfish's key schedule, with that degenerate encryption refilling the P array.
     std::array<uint32_t, kPWords> p{};
     for (size_t i = 0; i < kPWords; ++i) {
-        p[i] = LoadBigEndian32(kPiFractionBytes, 4 * i) ^ LoadBigEndian32(key, (4 * i) % key.size());
+        p[i] = kit::LoadBe<uint32_t>(kPiFractionBytes, 4 * i) ^ kit::LoadBe<uint32_t>(key, (4 * i) % key.size());
     }
     uint32_t left = 0;
     uint32_t right = 0;
@@ -54,8 +54,8 @@ LockBoxBlowfish::LockBoxBlowfish(const CipherKey& key)
 
 void LockBoxBlowfish::Apply(std::span<uint8_t, 8> block) const
 {
-    StoreLittleEndian32(block, 0, LoadLittleEndian32(block, 0) ^ low_);
-    StoreLittleEndian32(block, 4, LoadLittleEndian32(block, 4) ^ high_);
+    kit::StoreLe<uint32_t>(block, 0, kit::LoadLe<uint32_t>(block, 0) ^ low_);
+    kit::StoreLe<uint32_t>(block, 4, kit::LoadLe<uint32_t>(block, 4) ^ high_);
 }
 
 }  // namespace torvik::cipher

@@ -4,13 +4,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/registry/registry_key.h"
+#include "base/registry/registry_store.h"
+#include "base/registry/registry_text.h"
 #include "common/updater_error.h"
-#include "settings/registry/registry_key.h"
-#include "settings/registry/registry_store.h"
-#include "settings/registry/registry_text.h"
 
 namespace torvik {
 namespace {
+
+using kit::FitsRegistryText;
+using kit::IsValidKeyName;
+using kit::kMaxKeyDepth;
+using kit::ReadRegistryStore;
+using kit::RegistryKey;
+using kit::RegistryStoreChange;
+using kit::RegistryValue;
 
 // The key names of a path split at "\". Empty names, from a leading, doubled or trailing
 // "\", name no key: "Software\\" is "Software".

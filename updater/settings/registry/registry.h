@@ -1,16 +1,18 @@
-// The registry of the updater: per-user and machine-wide keys of named string values,
-// kept in ".reg" text files (current user: $XDG_CONFIG_HOME/torvik/user.reg, default
-// ~/.config/torvik/user.reg; local machine: /etc/torvik/system.reg; TORVIK_REGISTRY_DIR
-// moves both). Key paths are separated by "\"; key and value names compare without
-// letter case. Every change is written atomically under an advisory file lock.
+// The registry of the updater, over the kit's registry store (base/registry): per-user
+// and machine-wide keys of named string values, kept in ".reg" text files (current user:
+// $XDG_CONFIG_HOME/torvik/user.reg, default ~/.config/torvik/user.reg; local machine:
+// /etc/torvik/system.reg; TORVIK_REGISTRY_DIR moves both). Key paths are separated by "\"; key and value names compare
+// without letter case. Every change is written atomically under an advisory file lock.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "base/registry/registry_key.h"
+
 namespace torvik {
 
-enum class RegistryRoot { CurrentUser, LocalMachine };
+using kit::RegistryRoot;
 
 // TRegistry-like accessor: a root and at most one open key.
 class TRegistry {

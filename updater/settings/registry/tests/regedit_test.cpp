@@ -109,12 +109,24 @@ TEST(Regedit, AnswersAWrongCommandLineWithItsUsage)
 {
     const RegistrySandbox sandbox;
     const std::string file = sandbox.Folder().Write("Registro.reg", "REGEDIT4\n[HKEY_CURRENT_USER\\A]\n");
-    const std::vector<std::string> commandLines[] = {{}, {"/s"}, {file}, {"/x", file}, {"/s", file, "extra"}};
-    for (const auto& arguments : commandLines) {
-        SCOPED_TRACE(arguments.size());
-        const ProgramRun run = Regedit(sandbox, arguments);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string problem;
+    } cases[] = {
+        {{}, "/s is required"},
+        {{"/s"}, "missing FILE"},
+        {{file}, "/s is required"},
+        {{"/x", file}, "/s is required"},
+        {{"/s", file, "extra"}, "unexpected argument 'extra'"},
+        {{"-s", file}, "unknown option -s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const ProgramRun run = Regedit(sandbox, c.arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.errors, "usage: regedit /s FILE\n");
+        EXPECT_EQ(run.errors.substr(0, run.errors.find('\n')), "regedit: " + c.problem);
+        EXPECT_NE(run.errors.find("\nusage: regedit /s FILE\n"), std::string::npos) << run.errors;
+        EXPECT_EQ(run.output, "");
     }
     EXPECT_FALSE(std::filesystem::exists(sandbox.Path("user.reg")));
     EXPECT_EQ(Regedit(sandbox, {"/S", file}).exitCode, 0);

@@ -15,7 +15,6 @@
 
 #include "common/updater_error.h"
 #include "registry_sandbox.h"
-#include "settings/registry/registry_store.h"
 
 namespace torvik {
 namespace {
@@ -36,32 +35,6 @@ mode_t ModeOf(const std::string& path)
 {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
-TEST(RegistryStorePath, FollowsTheEnvironment)
-{
-    struct Case {
-        const char* name;
-        std::optional<std::string> registryDir, configHome, home;
-        std::string user, machine;
-    };
-    const Case cases[] = {
-        {"TORVIK_REGISTRY_DIR moves both", "/tmp/sandbox", "/cfg", "/home/u", "/tmp/sandbox/user.reg",
-         "/tmp/sandbox/system.reg"},
-        {"XDG_CONFIG_HOME", std::nullopt, "/cfg", "/home/u", "/cfg/torvik/user.reg", "/etc/torvik/system.reg"},
-        {"a relative XDG_CONFIG_HOME is ignored", std::nullopt, "cfg", "/home/u", "/home/u/.config/torvik/user.reg",
-         "/etc/torvik/system.reg"},
-        {"HOME", "", std::nullopt, "/home/u", "/home/u/.config/torvik/user.reg", "/etc/torvik/system.reg"},
-        {"nowhere", std::nullopt, std::nullopt, std::nullopt, "", "/etc/torvik/system.reg"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ScopedEnvironment registryDir("TORVIK_REGISTRY_DIR", c.registryDir);
-        const ScopedEnvironment configHome("XDG_CONFIG_HOME", c.configHome);
-        const ScopedEnvironment home("HOME", c.home);
-        EXPECT_EQ(RegistryStorePath(RegistryRoot::CurrentUser), c.user);
-        EXPECT_EQ(RegistryStorePath(RegistryRoot::LocalMachine), c.machine);
-    }
 }
 
 TEST(TRegistry, NamesCompareWithoutCaseAndKeepTheirSpelling)
