@@ -99,6 +99,20 @@ void AddTable(std::string& text, std::string_view title, const std::vector<std::
     }
 }
 
+// The usage lines of a program with commands: its own form first when a command is optional.
+std::string CommandUsageLines(const Program& program)
+{
+    std::string text;
+    const auto add = [&](const std::string& line) { text += (text.empty() ? "usage: " : "       ") + line + "\n"; };
+    if (program.commandOptional) {
+        add(UsageLine(program.name, nullptr, program.options, program.arguments, program.usage));
+    }
+    for (const Command& each : program.commands) {
+        add(UsageLine(program.name, &each, each.options, each.arguments, each.usage));
+    }
+    return text;
+}
+
 std::vector<ExitCode> ExitCodesOf(const Program& program)
 {
     std::vector<ExitCode> codes = program.exitCodes;
@@ -143,10 +157,7 @@ std::string HelpText(const Program& program, const Command* command)
 {
     std::string text;
     if (command == nullptr && !program.commands.empty()) {
-        for (const Command& each : program.commands) {
-            text += (text.empty() ? "usage: " : "       ") +
-                    UsageLine(program.name, &each, each.options, each.arguments, each.usage) + "\n";
-        }
+        text = CommandUsageLines(program);
     } else {
         text = "usage: " +
                UsageLine(program.name, command, OptionsOf(program, command), ArgumentsOf(program, command),
@@ -235,21 +246,20 @@ void CommandLine::Scan(int argc, const char* const* argv)
             Answer(argv[i] == kHelp ? HelpText(program_) : VersionText(program_));
             return;
         }
-        if (i >= argc) {
-            UsageError("no command");
-            return;
-        }
-        const std::string_view name = argv[i];
+        const std::string_view name = i < argc ? argv[i] : "";
         for (const Command& command : program_.commands) {
-            if (command.name == name) {
+            if (i < argc && command.name == name) {
                 command_ = &command;
             }
         }
-        if (command_ == nullptr) {
-            UsageError((name.starts_with("-") ? "unknown option " : "unknown command ") + std::string(name));
+        if (command_ != nullptr) {
+            ++i;
+        } else if (!program_.commandOptional) {
+            UsageError(i >= argc               ? std::string("no command")
+                       : name.starts_with("-") ? "unknown option " + std::string(name)
+                                               : "unknown command " + std::string(name));
             return;
         }
-        ++i;
     }
     bool optionsEnded = false;
     for (; i < argc; ++i) {
@@ -374,13 +384,8 @@ std::vector<std::string> CommandLine::Values(std::string_view option) const
 
 std::string CommandLine::UsageLines() const
 {
-    std::string text;
     if (command_ == nullptr && !program_.commands.empty()) {
-        for (const Command& each : program_.commands) {
-            text += (text.empty() ? "usage: " : "       ") +
-                    UsageLine(program_.name, &each, each.options, each.arguments, each.usage) + "\n";
-        }
-        return text;
+        return CommandUsageLines(program_);
     }
     return "usage: " +
            UsageLine(program_.name, command_, OptionsOf(program_, command_), ArgumentsOf(program_, command_),

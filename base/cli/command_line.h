@@ -81,6 +81,9 @@ struct Program {
     std::string_view notes = {};
     // When given, the first argument names one of them; each has its own arguments and options.
     std::vector<Command> commands = {};
+    // With commands: the program also runs without one ("lxra FILE" beside "lxra parse ..."),
+    // taking its own arguments and options when the first argument names no command.
+    bool commandOptional = false;
     std::vector<ExitCode> exitCodes = {};
     // The command line is the system's own (see AnswerHelpOrVersion): a wrong one is not
     // a usage error with exit code 2, so the help does not list that code.

@@ -160,6 +160,55 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(ScanLine(kCopy, {"--", "--help"}).line.ExitCode(), kExitUsage) << "after -- it is a file name";
 }
 
+// A program that runs without a command as well as with one ("show FILE", "show count FILE").
+TEST(CommandLine, ACommandMayBeOptional)
+{
+    const Program show{
+        .name = "show",
+        .summary = "Shows a file.",
+        .arguments = {{"FILE"}},
+        .options = {{"--width", "N", "columns"}},
+        .commands = {Command{.name = "count", .arguments = {{"FILE"}}, .options = {{"--words"}}}},
+        .commandOptional = true,
+    };
+    const Scan plain = ScanLine(show, {"--width", "8", "a.txt"});
+    ASSERT_FALSE(plain.line.Finished()) << plain.err;
+    EXPECT_EQ(plain.line.CommandName(), "");
+    EXPECT_EQ(plain.line.Value("--width"), "8");
+    EXPECT_EQ(plain.line.Operands(), (std::vector<std::string>{"a.txt"}));
+    const Scan counted = ScanLine(show, {"count", "--words", "a.txt"});
+    ASSERT_FALSE(counted.line.Finished()) << counted.err;
+    EXPECT_EQ(counted.line.CommandName(), "count");
+    EXPECT_TRUE(counted.line.Has("--words"));
+    const Scan fileNamedLikeACommand = ScanLine(show, {"--", "count"});
+    ASSERT_FALSE(fileNamedLikeACommand.line.Finished()) << fileNamedLikeACommand.err;
+    EXPECT_EQ(fileNamedLikeACommand.line.Operands(), (std::vector<std::string>{"count"}));
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* problem;
+    };
+    const Case mistakes[] = {
+        {{}, "show: missing FILE\n"},
+        {{"--words", "a.txt"}, "show: unknown option --words\n"},
+        {{"count", "--width", "8", "a.txt"}, "show: unknown option --width\n"},
+        {{"a.txt", "b.txt"}, "show: unexpected argument 'b.txt'\n"},
+    };
+    for (const Case& c : mistakes) {
+        SCOPED_TRACE(c.problem);
+        const Scan s = ScanLine(show, c.arguments);
+        EXPECT_EQ(s.line.ExitCode(), kExitUsage);
+        EXPECT_EQ(s.err.substr(0, s.err.find('\n') + 1), c.problem);
+    }
+    const std::string usage = "usage: show [--width N] FILE\n       show count [--words] FILE\n";
+    EXPECT_EQ(ScanLine(show, {}).err.find(usage), std::string("show: missing FILE\n").size());
+    const Scan help = ScanLine(show, {"--help"});
+    EXPECT_EQ(help.line.ExitCode(), 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--width N"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("\nCommands ("), std::string::npos) << help.out;
+}
+
 TEST(CommandLine, ProgramsWithACommandLineOfTheirOwnAnswerOnlyALoneHelpOrVersion)
 {
     const auto answer = [](std::vector<const char*> argv) {

@@ -8,7 +8,15 @@
 #include "lxra101/file_helpers.h"
 #include "lxra101/grammar_imp.h"
 #include "lxra101/parse_tree_imp.h"
+#include "lxra101/parser_imp.h"
 #include "tree/tree_errors.h"
+#include "tree/tree_store.h"
+
+namespace {
+
+constexpr long kErrorMemory = 1250;
+
+}  // namespace
 
 // The error manager is allocated without throwing: no exception may reach the host.
 // Should it be missing, the lists behave as empty and nothing can be posted.
@@ -130,6 +138,41 @@ LXInputStream* LexoraAPI::OpenBufferStream(const char* text, long length)
 void LexoraAPI::CloseStream(LXInputStream* stream)
 {
     delete stream;
+}
+
+LXParseTree* LexoraAPI::Parse(LXGrammar* grammar, const char* startSymbol, LXInputStream* stream, unsigned long flags)
+{
+    ClearErrors();
+    ClearWarnings();
+    if (grammar == nullptr || stream == nullptr) {
+        return nullptr;
+    }
+    ParserImp* parser = ParserImp::CreateNew(this);
+    if (parser == nullptr) {
+        ThrowError(kErrorMemory);
+        return nullptr;
+    }
+    LXParseTree* tree = parser->Parse(grammar, startSymbol, stream, flags);
+    ParserImp::Delete(parser);
+    return tree;
+}
+
+LXParseTree* LexoraAPI::Parse(LXGrammar* grammar, const char* startSymbol, const char* text, long length,
+                              unsigned long flags)
+{
+    LXInputStream* stream = OpenBufferStream(text, length);
+    if (stream == nullptr) {
+        ClearErrors();
+        ClearWarnings();
+        return nullptr;
+    }
+    LXParseTree* tree = Parse(grammar, startSymbol, stream, flags);
+    if (auto* owner = dynamic_cast<ParseTreeImp*>(tree)) {
+        owner->Store().SetOwnsStream(true);
+    } else {
+        CloseStream(stream);
+    }
+    return tree;
 }
 
 void LexoraAPI::DeleteParseTree(LXParseTree* tree)

@@ -201,6 +201,16 @@ Instruction GrammarBuilder::SymbolRef(std::string_view dottedName)
     }
 }
 
+Instruction GrammarBuilder::SymbolRef(std::span<const long> nameIds)
+{
+    for (long id : nameIds) {
+        if (id < 0 || id >= lxra::GetNumNames(*context_)) {
+            return Failed();
+        }
+    }
+    return EmitList(static_cast<int32_t>(Op::SymbolRef), nameIds, {});
+}
+
 Instruction GrammarBuilder::Conjunction(std::span<const Instruction> items, long syncTable)
 {
     if (!HasSyncTables(version_)) {

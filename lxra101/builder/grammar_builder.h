@@ -60,6 +60,9 @@ public:
 
     // Instructions, one emitter per opcode, operands as the byte-code table gives them.
     Instruction SymbolRef(std::string_view dottedName);
+    // The parts as name ids, for names that a dotted text cannot spell (a part holding
+    // a dot, name id 0).
+    Instruction SymbolRef(std::span<const long> nameIds);
     Instruction Conjunction(std::span<const Instruction> items, long syncTable = 0);
     Instruction Conjunction(std::initializer_list<Instruction> items, long syncTable = 0);
     Instruction Disjunction(std::span<const Instruction> alternatives);

@@ -42,6 +42,7 @@ void Context::ResetContext()
     s.records = {};
     s.nextRecord = 1;
     s.sortedIndex.clear();
+    s.appended = lxra::AppendedReserved{};
     s.names.clear();
     try {
         s.names.emplace_back("<NULL>");
@@ -296,6 +297,15 @@ void SetByteCodeLength(Context& context, long length)
     Context::State& s = context.GetState();
     if (length >= 0 && length < s.codeLength) {
         s.codeLength = length;
+        // Appended reserved instructions cut off are appended again when next needed.
+        for (long* offset : {&s.appended.root, &s.appended.endOfInput, &s.appended.error, &s.appended.synchronizing}) {
+            if (*offset >= length) {
+                *offset = 0;
+            }
+        }
+        if (s.appended.from >= length) {
+            s.appended.from = 0;
+        }
     }
 }
 

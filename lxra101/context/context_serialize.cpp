@@ -8,6 +8,7 @@
 
 #include "context/context_internal.h"
 #include "context/context_state.h"
+#include "context/reserved_instructions.h"
 #include "image/grammar_image.h"
 #include "lxra101/context.h"
 #include "lxra101/file_helpers.h"
@@ -54,7 +55,7 @@ int Context::Serialize(const char* path, int write)
     }
     if (write != 0) {
         try {
-            const std::vector<char> image = lxra::EncodeImage(*state_);
+            const std::vector<char> image = lxra::EncodeImage(*state_, lxra::WrittenByteCodeLength(*this));
             const long size = static_cast<long>(image.size());
             return WriteBufferToFile(path, image.data(), size) == size ? 1 : 0;
         } catch (const std::bad_alloc&) {

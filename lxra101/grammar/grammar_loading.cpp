@@ -26,17 +26,6 @@ LXError* Post(LexoraAPI* api, long code)
     return api != nullptr ? api->ThrowError(code) : nullptr;
 }
 
-bool HasGrammarExtension(std::string_view path)
-{
-    const size_t folder = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (folder != std::string_view::npos && dot < folder)) {
-        return false;
-    }
-    const std::string_view extension = path.substr(dot);
-    return lxra::SameTextIgnoringCase(extension, ".GMR") || lxra::SameTextIgnoringCase(extension, ".GOB");
-}
-
 struct ContextDeleter {
     void operator()(GrammarContext* context) const { GrammarContext::Delete(context); }
 };
@@ -75,6 +64,17 @@ LXGrammar* Finish(ContextHolder context, LexoraAPI* api)
 }
 
 }  // namespace
+
+bool lxra::HasGrammarExtension(std::string_view path)
+{
+    const size_t folder = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (folder != std::string_view::npos && dot < folder)) {
+        return false;
+    }
+    const std::string_view extension = path.substr(dot);
+    return lxra::SameTextIgnoringCase(extension, ".GMR") || lxra::SameTextIgnoringCase(extension, ".GOB");
+}
 
 LXGrammar* lxra::LoadGrammarFile(const char* path, LexoraAPI* api)
 {

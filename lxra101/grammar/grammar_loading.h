@@ -2,10 +2,15 @@
 // a new grammar (a GrammarImp that posts into api), or null with the errors posted.
 #pragma once
 
+#include <string_view>
+
 #include "lxra101/lexora_api.h"
 #include "lxra101/lx_grammar.h"
 
 namespace lxra {
+
+// Whether the path names a grammar file the runtime loads: ".GMR" or ".GOB" in any case.
+bool HasGrammarExtension(std::string_view path);
 
 // A grammar file, ".GMR" or ".GOB" in any case; its size bounds every count it holds.
 LXGrammar* LoadGrammarFile(const char* path, LexoraAPI* api);

@@ -40,6 +40,26 @@ enum class Op : int32_t {
     ComputedLength = 33,  // 4: Literal giving the minimum; 8: the maximum; 12: body
 };
 
+// SymbolAttrs' flag word. Settings come in pairs (on, off); terminal, hidden and external
+// stand alone.
+constexpr long kAttrTerminal = 0x1;
+constexpr long kAttrHidden = 0x2;
+constexpr long kAttrMatchCaseOn = 0x4;
+constexpr long kAttrMatchCaseOff = 0x8;
+constexpr long kAttrExternal = 0x20;
+constexpr long kAttrShowLiteralsOff = 0x80;
+constexpr long kAttrShowLiteralsOn = 0x100;
+constexpr long kAttrShowDelimitersOff = 0x200;
+constexpr long kAttrShowDelimitersOn = 0x400;
+constexpr long kAttrShowRepeatersOff = 0x800;
+constexpr long kAttrShowRepeatersOn = 0x1000;
+constexpr long kAttrBacktrackingOn = 0x2000;
+constexpr long kAttrBacktrackingOff = 0x4000;
+constexpr long kAttrExpectedTermWarningsOn = 0x10000;
+constexpr long kAttrExpectedTermWarningsOff = 0x20000;
+constexpr long kAttrCollapseOn = 0x40000;
+constexpr long kAttrCollapseOff = 0x80000;
+
 // SetToken's operand for "no token symbol".
 constexpr int32_t kNoTokenSymbol = 65535;
 // SetSpaces' count when the operand at 12 is a space symbol instead of characters.

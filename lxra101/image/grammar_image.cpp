@@ -404,11 +404,17 @@ std::vector<char> EncodeImage(const GrammarImage& image)
 
 std::vector<char> EncodeImage(const ImageTables& s)
 {
+    return EncodeImage(s, s.codeLength);
+}
+
+std::vector<char> EncodeImage(const ImageTables& s, long codeLength)
+{
+    const long length = std::clamp(codeLength, 0L, s.codeLength);
     return Encode(ImageParts{s.header,
                              {s.contexts.data(), static_cast<size_t>(s.contextCount)},
                              NameViews(s.names),
                              {s.records.data() + 1, static_cast<size_t>(s.nextRecord - 1)},
-                             std::string_view(s.code.data(), static_cast<size_t>(s.codeLength))});
+                             std::string_view(s.code.data(), static_cast<size_t>(length))});
 }
 
 }  // namespace lxra

@@ -38,6 +38,8 @@ GrammarImage ImageOf(const ImageTables& tables);
 // cut to 31 characters in the versions that store them in fixed fields.
 std::vector<char> EncodeImage(const GrammarImage& image);
 std::vector<char> EncodeImage(const ImageTables& tables);
+// The same with only the first codeLength bytes of the byte code.
+std::vector<char> EncodeImage(const ImageTables& tables, long codeLength);
 
 // Where an image is read from. A source may not know its size (an image in memory
 // given without one), in which case every count it holds is believed.

@@ -25,19 +25,6 @@ std::unique_ptr<InputReader> CreateInputReader(LXInputStream* stream)
     return std::unique_ptr<InputReader>(new (std::nothrow) StreamReader(stream, length));
 }
 
-bool SameBytes(const char* a, const char* b, long n, bool matchCase)
-{
-    if (matchCase) {
-        return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
-    }
-    for (long i = 0; i < n; ++i) {
-        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 long ReaderCommon::ScanLimit(long pos, long maxLen) const
 {
     return std::clamp(maxLen, 0L, std::max(length_ - pos, 0L));

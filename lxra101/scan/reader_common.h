@@ -3,6 +3,10 @@
 // two readers cannot answer differently.
 #pragma once
 
+#include <cstring>
+
+#include "core/ascii_case.h"
+#include "scan/char_class.h"
 #include "scan/input_reader.h"
 
 namespace lxra {
@@ -36,7 +40,37 @@ private:
     long Match(const char* chars, long len, long pos, bool matchCase, bool delimiterCheck, bool& refused);
 };
 
-// Equal bytes, letters compared without case unless matchCase.
-bool SameBytes(const char* a, const char* b, long n, bool matchCase);
+// Equal bytes, letters compared without case unless matchCase. Inline: literals are
+// mostly a character or two, compared for every literal a parse tries.
+inline bool SameBytes(const char* a, const char* b, long n, bool matchCase)
+{
+    if (matchCase) {
+        return n == 1 ? a[0] == b[0] : std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+    }
+    for (long i = 0; i < n; ++i) {
+        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The literal rule over bytes at hand: input holds the len (> 0) input bytes where the
+// literal would match and next is the byte after them (0 at the end of the input). len
+// when they equal chars and, with delimiterCheck, the implicit-delimiter rule lets the
+// match end there; else 0, with refused telling whether only the rule failed.
+inline long MatchBytes(const char* input, const char* chars, long len, bool matchCase, bool delimiterCheck, char next,
+                       bool& refused)
+{
+    refused = false;
+    if (!SameBytes(input, chars, len, matchCase)) {
+        return 0;
+    }
+    if (delimiterCheck && DelimiterRefuses(input[len - 1], next)) {
+        refused = true;
+        return 0;
+    }
+    return len;
+}
 
 }  // namespace lxra

@@ -1,5 +1,6 @@
 // The lxra program that `./kit demo` runs: what it prints for a file and for a text, and
-// how often its line printer reads the input.
+// how often its line printer reads the input; `lxra parse` with the grammars the build
+// writes: the tree as text and as JSON, errors, and what it refuses.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/kit_version.h"
 #include "lxra101/lexora_api.h"
 #include "run_program.h"
 #include "scratch_folder.h"
@@ -53,6 +55,169 @@ TEST(LxraTool, ReportsWhatItCannotDo)
     EXPECT_EQ(Lxra({}).exitCode, 2);
     EXPECT_EQ(Lxra({"--window", "0", "x"}).exitCode, 2);
     EXPECT_EQ(Lxra({"a", "b"}).exitCode, 2);
+}
+
+// A grammar the build wrote: the builder programs' NAME-built.gmr, the library's NAME.GMR.
+std::string Grammar(const std::string& file)
+{
+    return std::string(LXRA_GRAMMAR_DIR) + "/" + file;
+}
+
+// A file of the grammar library's sources: NAME.lxg, samples/...
+std::string LibraryFile(const std::string& file)
+{
+    return std::string(LXRA_GRAMMAR_SOURCES) + "/" + file;
+}
+
+TEST(LxraParse, PrintsTheTreeOfAJsonFileIndentedWithPositionsAndValues)
+{
+    kit::testing::ScratchFolder dir;
+    const std::string path = dir.Write("doc.json", "{\"a\": [1, true],\n \"b\": \"x\ty\"}\n");
+    const kit::testing::ProgramRun run = Lxra({"parse", Grammar("json-built.gmr"), path});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output,
+              "Parse Tree @0,30\n"
+              "  document @0,29\n"
+              "    object @0,29\n"
+              "      member @1,14\n"
+              "        string @1,3 = \"a\"\n"
+              "        array @6,9\n"
+              "          number @7,1 = 1\n"
+              "          constant @10,4 = true\n"
+              "      member @18,10\n"
+              "        string @18,3 = \"b\"\n"
+              "        string @23,5 = \"x\\ty\"\n");
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST(LxraParse, PrintsTheTreeAsJsonThatAJsonReaderTakes)
+{
+    kit::testing::ScratchFolder dir;
+    const std::string input = dir.Write("sum.txt", "2 * (3 + 4)");
+    const kit::testing::ProgramRun run = Lxra({"parse", "--json", Grammar("arithmetic-built.gmr"), input});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string tree = dir.Write("tree.json", run.output);
+    // The labels in depth-first order, and the leaves' texts, as the JSON reader sees them.
+    const kit::testing::ProgramRun read =
+        kit::testing::RunProgram("/usr/bin/python3",
+                                 {"-c",
+                                  "import json, sys\n"
+                                  "def walk(n):\n"
+                                  "    yield n['label'] + ('=' + n['value'] if 'value' in n else '')\n"
+                                  "    for c in n.get('children', []):\n"
+                                  "        yield from walk(c)\n"
+                                  "print(' '.join(walk(json.load(open(sys.argv[1])))))\n",
+                                  tree},
+                                 {});
+    EXPECT_EQ(read.exitCode, 0) << read.errors;
+    EXPECT_EQ(read.output,
+              "Parse Tree expression term factor number=2 mulop=* factor expression term factor number=3 addop=+ "
+              "term factor number=4\n");
+}
+
+TEST(LxraParse, ReadsStandardInputFromTheStartSymbolGivenAndCountsSteps)
+{
+    kit::testing::ScratchFolder dir;
+    const std::string input = dir.Write("choice.txt", "x+y");
+    const kit::testing::ProgramRun run =
+        kit::testing::RunProgram("/bin/sh",
+                                 {"-c", std::string(LXRA_TOOL_PATH) + " parse --steps --start choice -- " +
+                                            Grammar("edge-cases-built.gmr") + " - < " + input},
+                                 {});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output, "Parse Tree @0,3\n  choice @0,3\n    \"x+\" @0,2 = x+\n    \"y\" @2,1 = y\n");
+    EXPECT_NE(run.errors.find(" steps\n"), std::string::npos);
+    EXPECT_GT(std::atol(run.errors.c_str() + std::string("lxra: ").size()), 10);
+}
+
+TEST(LxraParse, ReportsWhereTheInputStopsMatching)
+{
+    kit::testing::ScratchFolder dir;
+    const std::string path = dir.Write("bad.json", "{\"a\": [1,\n  2,]}");
+    const kit::testing::ProgramRun run = Lxra({"parse", Grammar("json-built.gmr"), path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+              "lxra: " + path + ": error 1005 \"Parse failed\" at line 2, column 5 (position 14), expecting value\n");
+
+    const kit::testing::ProgramRun partial =
+        Lxra({"parse", "--partial", Grammar("json-built.gmr"), dir.Write("more.json", "[1] [2]")});
+    EXPECT_EQ(partial.exitCode, 0) << "the input may go on";
+    const kit::testing::ProgramRun whole = Lxra({"parse", Grammar("json-built.gmr"), dir.Path("more.json")});
+    EXPECT_EQ(whole.exitCode, 1);
+    EXPECT_NE(whole.errors.find("error 1006 \"End-of-file expected\" at line 1, column 5"), std::string::npos);
+}
+
+TEST(LxraParse, TakesAGrammarSourceCompiledInMemory)
+{
+    // The library's JSON grammar from its source gives the tree its built image gives.
+    const std::string sample = LibraryFile("samples/catalogue.json");
+    const kit::testing::ProgramRun fromImage = Lxra({"parse", Grammar("json.GMR"), sample});
+    const kit::testing::ProgramRun fromSource = Lxra({"parse", LibraryFile("json.lxg"), sample});
+    ASSERT_EQ(fromImage.exitCode, 0) << fromImage.errors;
+    EXPECT_EQ(fromSource.exitCode, 0) << fromSource.errors;
+    EXPECT_EQ(fromSource.errors, "");
+    EXPECT_EQ(fromSource.output, fromImage.output);
+    EXPECT_EQ(fromSource.output.rfind("Parse Tree @0,", 0), 0u) << fromSource.output;
+
+    // A source of its own, its extension in capitals; a warning of the compiler is shown
+    // and the parse goes on.
+    kit::testing::ScratchFolder dir;
+    const std::string source = dir.Write("SUM.LXG",
+                                         "grammar calc {\n"
+                                         "    start sum;\n"
+                                         "    sum = number (\"+\" number)*;\n"
+                                         "    number = @terminal \"0\"..\"9\"+;\n"
+                                         "    never = \"\";\n"
+                                         "}\n");
+    const kit::testing::ProgramRun run = Lxra({"parse", source, dir.Write("sum.txt", "1 + 23")});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.output,
+              "Parse Tree @0,6\n"
+              "  sum @0,6\n"
+              "    number @0,1 = 1\n"
+              "    {<conjunction>} @2,4\n"
+              "      \"+\" @2,1 = +\n"
+              "      number @4,2 = 23\n");
+    EXPECT_EQ(run.errors.rfind(source + ":5:13: warning: an empty literal never matches", 0), 0u) << run.errors;
+}
+
+TEST(LxraParse, RefusesWhatItCannotUseNamingTheArgumentOrFile)
+{
+    kit::testing::ScratchFolder dir;
+    const std::string input = dir.Write("in.txt", "1");
+    const std::string notAGrammar = dir.Write("g.gmr", "not a grammar");
+    const std::string badSource = dir.Write("bad.lxg", "grammar g {\n    start s;\n    s = t;\n}\n");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string message;  // on standard error
+    };
+    const Case cases[] = {
+        {{"parse"}, 2, "missing GRAMMAR"},
+        {{"parse", "--fast", Grammar("json-built.gmr"), input}, 2, "unknown option --fast"},
+        {{"parse", Grammar("json-built.gmr"), input, "extra"}, 2, "unexpected argument 'extra'"},
+        {{"parse", Grammar("json-built.gmr"), input, "--start"}, 2, "--start needs a value (SYMBOL)"},
+        {{"parse", "--start=", Grammar("json-built.gmr"), input}, 2, "--start needs a SYMBOL"},
+        {{"parse", Grammar("json-built.gmr"), dir.Path("missing.txt")},
+         1,
+         "cannot read '" + dir.Path("missing.txt") + "'"},
+        {{"parse", notAGrammar, input}, 1, "cannot load the grammar '" + notAGrammar + "'"},
+        {{"parse", badSource, input}, 1, badSource + ":3:9: error: undefined symbol 't'\n"},
+        {{"parse", badSource, input}, 1, "lxra: cannot load the grammar '" + badSource + "': 1 error\n"},
+        {{"parse", dir.Path("missing.lxg"), input}, 1, "cannot read '" + dir.Path("missing.lxg") + "'"},
+        {{"parse", "--start", "nowhere", Grammar("json-built.gmr"), input}, 1, "error 1008"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const kit::testing::ProgramRun run = Lxra(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    }
+    const kit::testing::ProgramRun help = Lxra({"parse", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.output.find("Exit codes"), std::string::npos);
+    EXPECT_EQ(Lxra({"--help"}).exitCode, 0);
+    EXPECT_EQ(Lxra({"--version"}).output, std::string("lxra (Torvik kit) ") + kit::kKitVersion + "\n");
 }
 
 // An input stream over a text that counts the bytes each operation has to look at, as

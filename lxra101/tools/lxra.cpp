@@ -1,10 +1,11 @@
-// lxra: shows how the runtime sees a text as an input stream: its version, the number of
-// lines and every line with its number.
+// lxra: the parser runtime's program.
 //
-//   lxra [--window BYTES] FILE     read FILE through a file stream
-//   lxra --text TEXT               read TEXT through a buffer stream
+//   lxra [--window BYTES] FILE     the numbered lines of FILE, read through a file stream
+//   lxra --text TEXT               the same for TEXT, read through a buffer stream
+//   lxra parse GRAMMAR [INPUT]     the parse tree of INPUT (tools/parse_command.h)
+//   lxra compile | decompile ...   grammar files (tools/grammar_commands.h)
 //
-// Exit codes: 0 shown, 1 the file could not be opened, 2 a usage mistake (lxra --help).
+// Every command follows the kit's command-line convention (base/cli/command_line.h).
 
 #include <cstdio>
 #include <memory>
@@ -13,35 +14,40 @@
 
 #include "base/cli/command_line.h"
 #include "lxra101.h"
+#include "tools/grammar_commands.h"
 #include "tools/numbered_lines.h"
+#include "tools/parse_command.h"
 
 namespace {
 
-const kit::cli::Program kProgram{
-    .name = "lxra",
-    .summary =
-        "Shows how the Lxra101 runtime sees a text as an input stream: the runtime's version, the\n"
-        "number of lines and every line with its number.",
-    .arguments = {{"FILE", "the file to read through a file stream", kit::cli::Arity::Optional}},
-    .options = {{"--window", "BYTES", "size of the file stream's window (default: the runtime's)"},
-                {"--text", "TEXT", "read TEXT through a buffer stream instead of a file"}},
-    .usage = "[--window BYTES] FILE | --text TEXT",
-    .exitCodes = {{0, "the text was shown"}, {1, "the file could not be opened"}},
-};
+kit::cli::Program LxraProgram()
+{
+    return {
+        .name = "lxra",
+        .summary =
+            "Shows how the Lxra101 parser runtime sees a text: the runtime's version, the number of\n"
+            "lines and every line with its number (FILE through a file stream, TEXT through a buffer\n"
+            "stream). Its commands parse a text with a grammar, and compile and decompile grammars.",
+        .arguments = {{"FILE", "the file to read through a file stream", kit::cli::Arity::Optional}},
+        .options = {{"--window", "BYTES", "size of the file stream's window (default: the runtime's)"},
+                    {"--text", "TEXT", "read TEXT through a buffer stream instead of a file"}},
+        .usage = "[--window BYTES] [--] FILE | --text TEXT",
+        .commands = {lxra::tool::ParseCommand(), lxra::tool::CompileCommand(), lxra::tool::DecompileCommand()},
+        .commandOptional = true,
+        .exitCodes = {{0, "done: the text shown, the parse without errors, the grammar written"},
+                      {1,
+                       "a file could not be read or written, the grammar has errors, or the parse reported "
+                       "errors"}},
+    };
+}
 
 struct StreamCloser {
     LexoraAPI* api;
     void operator()(LXInputStream* stream) const { api->CloseStream(stream); }
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+int ShowNumberedLines(kit::cli::CommandLine& line)
 {
-    kit::cli::CommandLine line(kProgram, argc, argv);
-    if (line.Finished()) {
-        return line.ExitCode();
-    }
     const std::optional<long> window = line.Number<long>("--window", 1, 1L << 30, 0);
     if (!window) {
         return line.ExitCode();
@@ -64,4 +70,25 @@ int main(int argc, char** argv)
     std::printf("%s: ", file != nullptr ? file : "text");
     lxra::tool::PrintNumberedLines(*stream, stdout);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const kit::cli::Program program = LxraProgram();
+    kit::cli::CommandLine line(program, argc, argv);
+    if (line.Finished()) {
+        return line.ExitCode();
+    }
+    if (line.CommandName() == "parse") {
+        return lxra::tool::RunParseCommand(line);
+    }
+    if (line.CommandName() == "compile") {
+        return lxra::tool::RunCompileCommand(line);
+    }
+    if (line.CommandName() == "decompile") {
+        return lxra::tool::RunDecompileCommand(line);
+    }
+    return ShowNumberedLines(line);
 }

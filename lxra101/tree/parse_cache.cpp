@@ -10,6 +10,7 @@
 
 #include "base/bytes/byte_order.h"
 #include "context/context_internal.h"
+#include "context/reserved_instructions.h"
 #include "lxra101/file_helpers.h"
 #include "lxra101/grammar_imp.h"
 #include "platform/file_access.h"
@@ -329,6 +330,12 @@ int LoadParseCache(const char* cachePath, ParseCacheHolder& holder, LXErrorManag
         }
         tree->Initialize(holder.Grammar(), holder.Input());
         auto* grammar = dynamic_cast<GrammarImp*>(holder.Grammar());
+        // The tree's nodes may be made from the instructions a parse appends for reserved
+        // names; appended again in the same order, they stand where the tree expects them.
+        ReservedInstructions reserved;
+        if (grammar != nullptr && !PrepareReservedInstructions(*grammar->GetContext(), reserved)) {
+            return fail.Fail(kErrorCacheTree);
+        }
         const bool read =
             tree->Serialize(cachePath, h.treeOffset, 0) != 0 && tree->Store().Count() - 1 == h.nodeCount &&
             TreeFits(tree->Store(), grammar != nullptr ? grammar->GetContext() : nullptr, *holder.Input());

@@ -70,15 +70,6 @@ bool NodeArray::Reserve(long n)
     return true;
 }
 
-bool NodeArray::Append(const NodeEntry& entry)
-{
-    if (size_ == capacity_ && !Reserve(size_ + 1)) {
-        return false;
-    }
-    data_[size_++] = entry;
-    return true;
-}
-
 void NodeArray::ShrinkToFit()
 {
     if (size_ == 0 || size_ == capacity_) {
@@ -128,40 +119,6 @@ void TreeStore::PostOutOfMemory() const
     if (context_ != nullptr && context_->GetErrorManager() != nullptr) {
         context_->GetErrorManager()->ThrowError(kErrorTreeMemory);
     }
-}
-
-bool TreeStore::CanAddUnder(long parent) const
-{
-    if (Linked() || parent < 0 || parent >= Count()) {
-        return false;
-    }
-    // Ancestors have smaller indexes: walk up from the last node until at or below parent.
-    long node = Count() - 1;
-    while (node > parent) {
-        node = Node(node).parent;
-    }
-    return node == parent;
-}
-
-long TreeStore::Append(const NodeEntry& entry)
-{
-    const long index = Count();
-    if (!contents_.nodes.Append(entry)) {
-        PostOutOfMemory();
-        return 0;
-    }
-    return index;
-}
-
-long TreeStore::AddNode(long parent, long kind, long symbol, long position, long length)
-{
-    if (!CanAddUnder(parent) || kind < kContextNode || kind == kAttributeNode || symbol < 0 || position < 0 ||
-        length < 0 || !FitsInt32(kind) || !FitsInt32(symbol) || !FitsInt32(position) || !FitsInt32(length) ||
-        !FitsInt32(position + length)) {
-        return 0;
-    }
-    return Append(NodeEntry{static_cast<int32_t>(parent), static_cast<int32_t>(kind), static_cast<int32_t>(symbol),
-                            static_cast<int32_t>(position), static_cast<int32_t>(length), 0});
 }
 
 long TreeStore::AddAttributeNode(long parent, long nameString, long valueString)

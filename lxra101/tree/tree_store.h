@@ -17,6 +17,7 @@
 // depth-first order; once linked, the tree no longer changes apart from its marker.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -52,7 +53,14 @@ public:
     // memory runs out or n is beyond kMaxNodes; nothing changes then.
     bool Reserve(long n);
     // Appends a record; false when there is no room and none can be made.
-    bool Append(const NodeEntry& entry);
+    bool Append(const NodeEntry& entry)
+    {
+        if (size_ == capacity_ && !Reserve(size_ + 1)) {
+            return false;
+        }
+        data_[size_++] = entry;
+        return true;
+    }
     // Keeps the first n records (n <= Size()).
     void Truncate(long n) { size_ = n; }
     // Takes record i out; the records after it move down one place.
@@ -104,7 +112,16 @@ public:
     // the parent is not the last node or one of its ancestors, a value is out of range
     // (negative positions and lengths, string ids that are not strings), or memory runs
     // out (1257 posted).
-    long AddNode(long parent, long kind, long symbol, long position, long length);
+    // Inline: the parser adds a node for most frames it enters.
+    long AddNode(long parent, long kind, long symbol, long position, long length)
+    {
+        if (!CanAddUnder(parent) || kind < kContextNode || kind == kAttributeNode || symbol < 0 || position < 0 ||
+            length < 0 || kind > INT32_MAX || symbol > INT32_MAX || position + length > INT32_MAX) {
+            return 0;
+        }
+        return Append(NodeEntry{static_cast<int32_t>(parent), static_cast<int32_t>(kind), static_cast<int32_t>(symbol),
+                                static_cast<int32_t>(position), static_cast<int32_t>(length), 0});
+    }
     long AddAttributeNode(long parent, long nameString, long valueString);
     // A copy of text in the string table; its id, or -1 when memory runs out (1257
     // posted). Strings are not shared: every call adds one.
@@ -153,8 +170,27 @@ public:
 
 private:
     // Whether parent may receive the next node: the last node or one of its ancestors.
-    bool CanAddUnder(long parent) const;
-    long Append(const NodeEntry& entry);
+    bool CanAddUnder(long parent) const
+    {
+        if (Linked() || parent < 0 || parent >= Count()) {
+            return false;
+        }
+        // Ancestors have smaller indexes: walk up from the last node until at or below parent.
+        long node = Count() - 1;
+        while (node > parent) {
+            node = Node(node).parent;
+        }
+        return node == parent;
+    }
+    long Append(const NodeEntry& entry)
+    {
+        const long index = Count();
+        if (!contents_.nodes.Append(entry)) {
+            PostOutOfMemory();
+            return 0;
+        }
+        return index;
+    }
     void PostOutOfMemory() const;
 
     TreeContents contents_;

@@ -55,6 +55,16 @@ public:
     // Deletes a stream; null is ignored.
     void CloseStream(LXInputStream* stream);
 
+    // A whole parse of stream with grammar from startSymbol (null or "": the grammar's
+    // default start symbol); flags as ParserImp::StartParse takes them (1: the input must
+    // end after the start symbol; 4: errors become nodes of the tree). Clears the lists
+    // first. The tree, or null (a null grammar or stream, or a tree without nodes);
+    // errors and warnings are in the lists either way.
+    LXParseTree* Parse(LXGrammar* grammar, const char* startSymbol, LXInputStream* stream, unsigned long flags);
+    // The same over length bytes of text (0: strlen(text)), read through a buffer stream
+    // that the tree keeps, and deletes with itself; the caller keeps text alive as long.
+    LXParseTree* Parse(LXGrammar* grammar, const char* startSymbol, const char* text, long length, unsigned long flags);
+
     // Deletes a tree, and the stream it owns; null is ignored.
     void DeleteParseTree(LXParseTree* tree);
     // Appends an error or a warning to these lists for every error node of a tree made
