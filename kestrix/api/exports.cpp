@@ -10,8 +10,10 @@
 #include "capture/capture.h"
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
+#include "enroll/enrollment.h"
 #include "extract/extractor.h"
 #include "kestrix/kestrix.h"
+#include "match/comparisons.h"
 
 namespace kestrix {
 namespace {
@@ -33,6 +35,36 @@ auto WithReaderOpen(Exchange exchange)
 int ModeOfReader()
 {
     return WithReaderOpen([](ReaderConnection& reader, bool) { return static_cast<int>(reader.ModeByte()); });
+}
+
+// The library's tables, built on first need when AlgoInit has not run yet.
+const AlgorithmTables& Tables()
+{
+    LibraryState& library = Library();
+    if (!library.tables.built) {
+        BuildAlgorithmTables(library.tables);
+    }
+    return library.tables;
+}
+
+Template404Bytes As404(const void* bytes)
+{
+    return Template404Bytes(static_cast<const uint8_t*>(bytes), kTemplate404Size);
+}
+
+Template9052Bytes As9052(const void* bytes)
+{
+    return Template9052Bytes(static_cast<const uint8_t*>(bytes), kTemplate9052Size);
+}
+
+ImageBytes AsImage(const unsigned char* image)
+{
+    return ImageBytes(image, kImageSize);
+}
+
+RecordBytes AsRecord(unsigned char* record)
+{
+    return RecordBytes(record, kFeatureRecordSize);
 }
 
 int KeyOfReader()
@@ -126,6 +158,43 @@ KESTRIX_API int GetTarnetImage(unsigned char* image)
     });
 }
 
+// A null template is refused like a malformed one.
+KESTRIX_API int CompareFt404vs404(const void* first, const void* second)
+{
+    if (first == nullptr || second == nullptr) {
+        return kestrix::kInvalidTemplate;
+    }
+    return Guarded<int>(kestrix::kInvalidTemplate, [&] {
+        const int32_t score = kestrix::Score404vs404(kestrix::As404(first), kestrix::As404(second),
+                                                     kestrix::Tables().angles, kestrix::ThreadMatchScratch());
+        return kestrix::ApplyThreshold(score, Library().levels.with404.threshold);
+    });
+}
+
+KESTRIX_API int CompareFt404vs9052(const void* template404, const void* template9052)
+{
+    if (template404 == nullptr || template9052 == nullptr) {
+        return kestrix::kInvalidTemplate;
+    }
+    return Guarded<int>(kestrix::kInvalidTemplate, [&] {
+        const int32_t score = kestrix::Score404vs9052(kestrix::As404(template404), kestrix::As9052(template9052),
+                                                      kestrix::Tables().angles, kestrix::ThreadMatchScratch());
+        return kestrix::ApplyThreshold(score, Library().levels.with404.threshold);
+    });
+}
+
+KESTRIX_API int CompareFt9052vs9052(const void* first, const void* second)
+{
+    if (first == nullptr || second == nullptr) {
+        return kestrix::kInvalidTemplate;
+    }
+    return Guarded<int>(kestrix::kInvalidTemplate, [&] {
+        const int32_t score =
+            kestrix::Score9052vs9052(kestrix::As9052(first), kestrix::As9052(second), kestrix::ThreadMatchScratch());
+        return kestrix::ApplyThreshold(score, Library().levels.with9052.threshold);
+    });
+}
+
 KESTRIX_API int PutSecurityLevel404vs404(short level)
 {
     return Guarded<int>(0, [&] { return Library().levels.with404.Put(level, kestrix::kThresholds404); });
@@ -164,14 +233,48 @@ KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature)
     }
     const std::span<uint8_t, kestrix::kFeatureRecordSize> record(feature, kestrix::kFeatureRecordSize);
     return Guarded<int>(0, [image, record] {
-        kestrix::LibraryState& library = Library();
         // An extraction before AlgoInit builds the tables it needs rather than reading
         // empty ones.
-        if (!library.tables.built) {
-            kestrix::BuildAlgorithmTables(library.tables);
-        }
         return kestrix::ExtractFeatures(std::span<const uint8_t, kestrix::kImageSize>(image, kestrix::kImageSize),
-                                        library.tables, record);
+                                        kestrix::Tables(), record);
+    });
+}
+
+// Null buffers leave everything untouched: enrollment answers 0.
+KESTRIX_API int Enroll_SingleTemplate(const unsigned char* image1, const unsigned char* image2,
+                                      const unsigned char* image3, unsigned char* record1, unsigned char* record2,
+                                      unsigned char* record3, unsigned char* enrolled)
+{
+    if (image1 == nullptr || image2 == nullptr || image3 == nullptr || record1 == nullptr || record2 == nullptr ||
+        record3 == nullptr || enrolled == nullptr) {
+        return 0;
+    }
+    return Guarded<int>(0, [&] {
+        using kestrix::AsImage;
+        using kestrix::AsRecord;
+        return kestrix::EnrollSingleTemplate({AsImage(image1), AsImage(image2), AsImage(image3)}, kestrix::Tables(),
+                                             {AsRecord(record1), AsRecord(record2), AsRecord(record3)},
+                                             AsRecord(enrolled));
+    });
+}
+
+KESTRIX_API int Enroll_MultiTemplate(const unsigned char* stored1, const unsigned char* stored2,
+                                     const unsigned char* stored3, const unsigned char* image1,
+                                     const unsigned char* image2, const unsigned char* image3, unsigned char* best,
+                                     unsigned char* second)
+{
+    if (stored1 == nullptr || stored2 == nullptr || stored3 == nullptr || image1 == nullptr || image2 == nullptr ||
+        image3 == nullptr || best == nullptr || second == nullptr) {
+        return 0;
+    }
+    return Guarded<int>(0, [&] {
+        using kestrix::AsImage;
+        const auto asStored = [](const unsigned char* record) {
+            return kestrix::StoredRecordBytes(record, kestrix::kFeatureRecordSize);
+        };
+        return kestrix::EnrollMultiTemplate({asStored(stored1), asStored(stored2), asStored(stored3)},
+                                            {AsImage(image1), AsImage(image2), AsImage(image3)}, kestrix::Tables(),
+                                            kestrix::AsRecord(best), kestrix::AsRecord(second));
     });
 }
 

@@ -36,28 +36,44 @@ int32_t Wrap(int32_t value, int32_t modulus)
 }
 
 // The eight nearest records of record i: from distance 1 up (coincident records are never
-// neighbours), within one distance the later record first, none beyond 454 pixels.
-int NearestNeighbours(std::span<const Record> records, size_t i, std::array<int, kNeighbourSlots>& nearest)
+// neighbours), within one distance the later record first, none beyond 454 pixels. Kept
+// in order as the records are met, so that a record farther than the eighth kept one is
+// passed over on its squared distance alone.
+int NearestNeighbours(std::span<const Record> records, size_t i, std::array<int, kNeighbourSlots>& nearest,
+                      std::array<int32_t, kNeighbourSlots>& distances)
 {
-    struct Candidate {
-        int32_t distance;
-        int index;
-    };
-    std::array<Candidate, kMaxTemplateMinutiae> candidates{};
-    size_t count = 0;
+    int taken = 0;
     for (size_t k = 0; k < records.size(); ++k) {
-        const int32_t distance = Distance(records[i], records[k]);
-        if (distance >= 1 && distance <= kFarthestNeighbour) {
-            candidates[count++] = Candidate{distance, static_cast<int>(k)};
+        const int32_t dr = records[i].row - records[k].row;
+        const int32_t dc = records[i].column - records[k].column;
+        const int32_t squared = dr * dr + dc * dc;
+        if (taken == static_cast<int>(kNeighbourSlots)) {
+            const int32_t beyond = distances[kNeighbourSlots - 1] + 1;
+            if (squared >= beyond * beyond) {
+                continue;
+            }
         }
-    }
-    std::sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(count),
-              [](const Candidate& a, const Candidate& b) {
-                  return a.distance != b.distance ? a.distance < b.distance : a.index > b.index;
-              });
-    const int taken = static_cast<int>(std::min(count, kNeighbourSlots));
-    for (int k = 0; k < taken; ++k) {
-        nearest[static_cast<size_t>(k)] = candidates[static_cast<size_t>(k)].index;
+        const int32_t distance = Distance(records[i], records[k]);
+        if (distance < 1 || distance > kFarthestNeighbour) {
+            continue;
+        }
+        // Records come in ascending index, so a record at the distance of one kept goes
+        // before it.
+        int at = taken;
+        while (at > 0 && distances[static_cast<size_t>(at - 1)] >= distance) {
+            --at;
+        }
+        if (at >= static_cast<int>(kNeighbourSlots)) {
+            continue;
+        }
+        const int last = std::min(taken, static_cast<int>(kNeighbourSlots) - 1);
+        for (int m = last; m > at; --m) {
+            nearest[static_cast<size_t>(m)] = nearest[static_cast<size_t>(m - 1)];
+            distances[static_cast<size_t>(m)] = distances[static_cast<size_t>(m - 1)];
+        }
+        nearest[static_cast<size_t>(at)] = static_cast<int>(k);
+        distances[static_cast<size_t>(at)] = distance;
+        taken = std::min(taken + 1, static_cast<int>(kNeighbourSlots));
     }
     return taken;
 }
@@ -135,11 +151,12 @@ void BuildTemplate9052(std::span<const uint8_t, kTemplate404Size> list, const Di
 
         // 3. Neighbours: distance, line angle and relative direction, and their indices.
         std::array<int, kNeighbourSlots> nearest{};
-        const int neighbours = NearestNeighbours(sorted, i, nearest);
+        std::array<int32_t, kNeighbourSlots> distances{};
+        const int neighbours = NearestNeighbours(sorted, i, nearest, distances);
         std::array<uint8_t, kNeighbourSlots> indices{};
         for (int k = 0; k < neighbours; ++k) {
             const Record& other = sorted[static_cast<size_t>(nearest[static_cast<size_t>(k)])];
-            const int32_t distance = Distance(self, other);
+            const int32_t distance = distances[static_cast<size_t>(k)];
             const int32_t line =
                 Wrap(Arctangent(self.row - other.row, self.column - other.column, angles) * 180 / 255 - self.d, 360);
             const int32_t relative = Wrap(other.d - self.d, 360);

@@ -14,6 +14,7 @@
 #include "core/minutia.h"
 #include "core/template_words.h"
 #include "extract/feature_record.h"
+#include "testing/minutia_lists.h"
 #include "testing/record_check.h"
 
 namespace kestrix {
@@ -24,14 +25,9 @@ protected:
     TemplateBuilder() { BuildAlgorithmTables(tables); }
 
     // A 404 template of these minutiae.
-    std::array<uint8_t, kTemplate404Size> List(const std::vector<Minutia>& minutiae)
+    static std::array<uint8_t, kTemplate404Size> List(const std::vector<Minutia>& minutiae)
     {
-        std::array<uint8_t, kTemplate404Size> list{};
-        SetWord(list, 0, static_cast<uint32_t>(minutiae.size()));
-        for (size_t k = 0; k < minutiae.size() && k < kTemplate404Words - 1; ++k) {
-            SetWord(list, 1 + k, PackListEntry(minutiae[k]));
-        }
-        return list;
+        return testing::ListOf(minutiae);
     }
 
     std::array<uint8_t, kTemplate9052Size> Build(const std::vector<Minutia>& minutiae,

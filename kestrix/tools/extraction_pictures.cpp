@@ -148,18 +148,16 @@ kit::RgbImage DrawMinutiae(const kit::GreyImage& image, const std::vector<Minuti
             // A circle for an ending, a square for a bifurcation.
             const double reach = ending ? kRadius : kRadius / std::max(std::fabs(dx), std::fabs(dy));
             for (double w = -0.5; w <= 0.5; w += 0.5) {
-                picture.Set(static_cast<int>(std::lround(cx + (reach + w) * dx)),
-                            static_cast<int>(std::lround(cy + (reach + w) * dy)), colour.red, colour.green,
-                            colour.blue);
+                Paint(picture, static_cast<int>(std::lround(cx + (reach + w) * dx)),
+                      static_cast<int>(std::lround(cy + (reach + w) * dy)), colour);
             }
         }
         // The direction, counter-clockwise from +x with rows growing downwards.
         const double angle = m.direction * std::numbers::pi / 180.0;
         for (double t = kRadius; t <= 4 * kRadius; t += 0.25) {
             for (int w = 0; w <= 1; ++w) {
-                picture.Set(static_cast<int>(std::lround(cx + t * std::cos(angle))) + w,
-                            static_cast<int>(std::lround(cy - t * std::sin(angle))), colour.red, colour.green,
-                            colour.blue);
+                Paint(picture, static_cast<int>(std::lround(cx + t * std::cos(angle))) + w,
+                      static_cast<int>(std::lround(cy - t * std::sin(angle))), colour);
             }
         }
     }

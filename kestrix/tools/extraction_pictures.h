@@ -9,6 +9,7 @@
 #include "base/image/images.h"
 #include "core/minutia.h"
 #include "extract/stage_observer.h"
+#include "tools/colour.h"
 
 namespace kestrix::tools {
 
@@ -34,11 +35,6 @@ private:
 
 inline constexpr int kMinutiaePictureScale = 2;
 
-struct Colour {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
 inline constexpr Colour kEndingColour{230, 40, 40};
 inline constexpr Colour kBifurcationColour{30, 110, 240};
 

@@ -1,7 +1,9 @@
 // Parsing a generated JSON document of about 10 MB (the same for every run) with the JSON
 // grammar that comes with the runtime: MB/s with the tree built, beside the same parse
 // with the tree disabled, measured in the same run; steps per second, nodes, bytes of tree
-// per node, the frames the parse needed and the peak memory of the process.
+// per node, the frames the parse needed and the peak memory of the process. Then the same
+// parse by the library's JSON grammar written in the notation (json.lxg), which gives the
+// same trees.
 
 #include <sys/resource.h>
 
@@ -9,9 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "compiler/grammar_compiler.h"
+#include "grammars/json_document.h"
 #include "grammars/sample_grammars.h"
 #include "lxra101/lexora_api.h"
 #include "lxra101/parse_tree_imp.h"
@@ -32,79 +38,6 @@ double CpuSeconds()
 
 constexpr size_t kDefaultMegabytes = 10;
 constexpr int kRuns = 3;
-
-// A fixed pseudo-random sequence, so that every run parses the same document.
-class Sequence {
-public:
-    unsigned Next(unsigned below)
-    {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<unsigned>(state_ >> 33) % below;
-    }
-
-private:
-    unsigned long long state_ = 20240611;
-};
-
-void AppendValue(std::string& out, Sequence& random, int depth)
-{
-    static const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
-    const unsigned kind = depth > 3 ? random.Next(4) : random.Next(6);
-    switch (kind) {
-        case 0:
-            out += '"';
-            out += kWords[random.Next(8)];
-            out += random.Next(4) == 0 ? "\\\"quoted\\\"" : "";
-            out += '"';
-            break;
-        case 1:
-            out += std::to_string(static_cast<int>(random.Next(2000000)) - 1000000);
-            if (random.Next(3) == 0) {
-                out += "." + std::to_string(random.Next(1000)) + (random.Next(2) == 0 ? "e-3" : "");
-            }
-            break;
-        case 2:
-            out += random.Next(2) == 0 ? "true" : "false";
-            break;
-        case 3:
-            out += "null";
-            break;
-        case 4: {
-            out += "[";
-            const unsigned n = random.Next(6);
-            for (unsigned i = 0; i < n; ++i) {
-                out += i > 0 ? ", " : "";
-                AppendValue(out, random, depth + 1);
-            }
-            out += "]";
-            break;
-        }
-        default: {
-            out += "{\n";
-            const unsigned n = 1 + random.Next(5);
-            for (unsigned i = 0; i < n; ++i) {
-                out += std::string(static_cast<size_t>(depth + 1) * 2, ' ') + "\"" + kWords[random.Next(8)] +
-                       std::to_string(i) + "\": ";
-                AppendValue(out, random, depth + 1);
-                out += i + 1 < n ? ",\n" : "\n";
-            }
-            out += std::string(static_cast<size_t>(depth) * 2, ' ') + "}";
-            break;
-        }
-    }
-}
-
-std::string GenerateJson(size_t bytes)
-{
-    Sequence random;
-    std::string json = "[\n";
-    while (json.size() < bytes) {
-        json += json.size() > 2 ? ",\n" : "";
-        AppendValue(json, random, 1);
-    }
-    json += "\n]\n";
-    return json;
-}
 
 struct Run {
     double seconds = 0;
@@ -138,6 +71,14 @@ Run Parse(LexoraAPI& api, LXGrammar* grammar, LXInputStream* stream, bool buildT
     return run;
 }
 
+std::string LoadText(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 Run Best(LexoraAPI& api, LXGrammar* grammar, LXInputStream* stream, bool buildTree)
 {
     Run best;
@@ -157,7 +98,7 @@ int main(int argc, char** argv)
 {
     const long requested = argc > 1 ? std::atol(argv[1]) : 0;
     const size_t megabytes0 = requested > 0 ? static_cast<size_t>(requested) : kDefaultMegabytes;
-    const std::string json = GenerateJson(megabytes0 << 20);
+    const std::string json = lxra::grammars::GenerateJsonDocument(megabytes0 << 20);
     const double megabytes = static_cast<double>(json.size()) / (1 << 20);
 
     lxra::GrammarBuilder builder;
@@ -194,6 +135,27 @@ int main(int argc, char** argv)
                 lxra::FrameStack::kInitialCapacity);
     std::printf("  peak memory              %7.1f MB (process; the document itself is %.1f MB)\n",
                 static_cast<double>(usage.ru_maxrss) / 1024, megabytes);
+
+    // The same document by the library's JSON grammar, written in the notation: it gives
+    // the same trees (a test checks it), so the figures compare the two grammars' steps.
+    const auto compiled = lxra::compiler::CompileGrammar(LoadText(LXRA_JSON_GRAMMAR_SOURCE), {});
+    LXGrammar* written = compiled.image.empty() ? nullptr
+                                                : api.LoadGrammarFromBuffer(compiled.image.data(),
+                                                                            static_cast<long>(compiled.image.size()));
+    if (written == nullptr) {
+        std::fprintf(stderr, "parse_bench: %s did not compile and load\n", LXRA_JSON_GRAMMAR_SOURCE);
+        return 1;
+    }
+    const Run notation = Best(api, written, stream, true);
+    if (notation.status != withTree.status || notation.nodes != withTree.nodes) {
+        std::fprintf(stderr, "parse_bench: json.lxg parsed %ld bytes into %ld nodes\n", notation.status,
+                     notation.nodes);
+        return 1;
+    }
+    std::printf("  json.lxg with the tree   %7.1f MB/s  %6.1f M steps/s  (%.1f steps per byte, %ld frames at most)\n",
+                megabytes / notation.seconds, notation.steps / notation.seconds / 1e6,
+                static_cast<double>(notation.steps) / static_cast<double>(json.size()), notation.frames);
+    api.UnloadGrammar(written);
     api.CloseStream(stream);
     api.UnloadGrammar(grammar);
     return 0;

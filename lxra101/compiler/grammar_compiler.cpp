@@ -183,6 +183,13 @@ private:
         const long start = GetDefaultStartSymbol(builder_.GetContext());
         startScope_ = start > 0 ? parents_[static_cast<size_t>(start)] : -1;
         startSymbol_ = start;
+        // The runtime's choice takes the first rule, also one it gives a meaning of its own
+        // ("<SPACE>" written first): parses would run the settings rule and fail.
+        const ContextDecl* chosen = start > 0 ? declarations_[static_cast<size_t>(start)] : nullptr;
+        if (!source_.start && chosen != nullptr && chosen->name.starts_with('<')) {
+            diagnostics_.Warning(chosen->at, "without 'start', parses begin at the reserved rule " +
+                                                 Quoted(chosen->name) + "; name the start symbol: 'start NAME;'");
+        }
     }
 
     std::vector<Instruction> EmitAll(const std::vector<ExprPtr>& items, long ctx)

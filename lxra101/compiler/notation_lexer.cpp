@@ -161,7 +161,14 @@ Token Lexer::ReadQuoted(char quote, TokenKind kind, SourceLocation at)
                 continue;
             }
             // The runtime's escapes take the character after the backslash for itself,
-            // a back quote included; a double quote must stay escaped for it.
+            // a back quote included; a double quote must stay escaped for it. A letter
+            // is taken for itself too, which is rarely what "\f" or "\v" was written for.
+            const char escaped = Peek();
+            if (IsLetter(escaped) && escaped != 'n' && escaped != 'r' && escaped != 't') {
+                diagnostics_.Warning(escapeAt, std::string("'\\") + escaped + "' is the letter '" + escaped +
+                                                   "': the escapes are \\n, \\r, \\t and decimal byte values "
+                                                   "such as \\12");
+            }
             raw += '\\';
             raw += Peek();
             Advance();

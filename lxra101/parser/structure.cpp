@@ -180,8 +180,10 @@ void ParseEngine::RunRepeat(Frame& f)
         switch (LastChild().role) {
             case ChildRole::kItem:
                 ++f.index;
-                // An empty item adds nothing: the spaces before it stay outside the repeat.
-                if (r > 0) {
+                // An empty item after an item adds nothing: the spaces before it stay outside
+                // the repeat. After a separator it keeps the separator in the repeat, which
+                // matched one item more ("a," is two fields of which the second is empty).
+                if (r > 0 || (separator != 0 && f.index > 1)) {
                     f.savedLen = f.len;
                 }
                 f.savedIndex = static_cast<int32_t>(r);
@@ -231,11 +233,10 @@ void ParseEngine::RunRepeat(Frame& f)
                 f.phase = kRepeatItemNext;
             }
         } else {
-            if (f.len < f.maxLen) {
-                Enter(item, at, ChildRole::kItem, f.index, f.savedLen, f.savedIndex);
-                return;
-            }
-            finish = true;
+            // Also where nothing is left to match: an item that matches the empty string
+            // matches there as it would anywhere else.
+            Enter(item, at, ChildRole::kItem, f.index, f.savedLen, f.savedIndex);
+            return;
         }
     }
     if (f.index < minimum) {

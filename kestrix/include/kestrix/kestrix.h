@@ -50,6 +50,16 @@ KESTRIX_API int GetTarnetImage(unsigned char* image);
  * (nothing is touched). */
 KESTRIX_API int ExtractFt(const unsigned char* image, unsigned char* feature);
 
+/* Comparisons of two templates: the score (the threshold of the current security level
+ * up to 65535) when they match; 0 when the score is below that threshold or a side holds
+ * fewer than 9 minutiae; -1 when a template is refused: a minutia count of 100 or more,
+ * or a 9052 template whose fields disagree with each other (a stored template that was
+ * damaged). A Template404 is 404 bytes, a Template9052 9052 bytes (the first part of a
+ * feature record, whose last 404 bytes are its Template404). */
+KESTRIX_API int CompareFt404vs404(const void* first, const void* second);
+KESTRIX_API int CompareFt404vs9052(const void* template404, const void* template9052);
+KESTRIX_API int CompareFt9052vs9052(const void* first, const void* second);
+
 /* Security levels 1..7. A put returns the level, or 0 (nothing changed) for a level out
  * of range. The two 404 puts change one shared setting. */
 KESTRIX_API int PutSecurityLevel404vs404(short level);
@@ -58,6 +68,22 @@ KESTRIX_API int PutSecurityLevel9052vs9052(short level);
 KESTRIX_API int GetSecurityLevel404vs404(void);
 KESTRIX_API int GetSecurityLevel404vs9052(void);
 KESTRIX_API int GetSecurityLevel9052vs9052(void);
+
+/* Enrollment from three captures of one finger (images of 101376 bytes). Each capture's
+ * feature record is written to record1..record3 whatever the result. Returns 1, 2 or 3 when
+ * the captures agree and are good enough, with the enrolled feature record (the minutiae
+ * of the three merged around that capture) in enrolled; 0 when they do not agree; -1 when
+ * they agree but their quality is too low (enrolled is then untouched). */
+KESTRIX_API int Enroll_SingleTemplate(const unsigned char* image1, const unsigned char* image2,
+                                      const unsigned char* image3, unsigned char* record1, unsigned char* record2,
+                                      unsigned char* record3, unsigned char* enrolled);
+/* Chooses the two of six feature records (three stored ones, numbered 1..3, and those of
+ * three new images, 4..6) that agree best with the rest: returns 10 * best + second and
+ * copies them to best and second; 0 when no two agree enough (outputs untouched). */
+KESTRIX_API int Enroll_MultiTemplate(const unsigned char* stored1, const unsigned char* stored2,
+                                     const unsigned char* stored3, const unsigned char* image1,
+                                     const unsigned char* image2, const unsigned char* image3, unsigned char* best,
+                                     unsigned char* second);
 
 /* Builds the lookup tables of the algorithms and sets every security level back to 4;
  * returns 1. */

@@ -142,11 +142,33 @@ TEST(CompileErrors, NoteShowsARuleTheLookupCouldNotSee)
 
 TEST(CompileErrors, WarningsLeaveTheImageWritten)
 {
-    const auto result = CompileGrammar("grammar g { a = \"\" | \"z\"..\"a\"; }", CompileOptions{});
-    EXPECT_FALSE(result.image.empty());
-    ASSERT_EQ(result.diagnostics.All().size(), 2u);
-    EXPECT_EQ(result.diagnostics.All()[0].severity, Severity::Warning);
-    EXPECT_EQ(result.diagnostics.All()[1].severity, Severity::Warning);
+    struct Warned {
+        const char* source;
+        int line;
+        int column;
+        const char* message;  // a part of the warning
+    };
+    const Warned cases[] = {
+        {"grammar g {\n  start a;\n  a = \"\";\n}", 3, 7, "an empty literal never matches"},
+        {"grammar g {\n  start a;\n  a = \"z\"..\"a\";\n}", 3, 7, "this character range is empty"},
+        // A letter after a backslash is that letter: "\f" is no form feed.
+        {"grammar g {\n  start a;\n  a = \"\\t\\n\\r\\f\";\n}", 3, 14, "'\\f' is the letter 'f'"},
+        {"grammar g {\n  start a;\n  a = \"x\";\n  `b\\v` = \"y\";\n}", 4, 5, "'\\v' is the letter 'v'"},
+        // Without a start symbol the runtime would begin every parse at the settings rule.
+        {"grammar g {\n  <SPACE> = @spaces(\" \");\n  a = \"x\";\n}", 2, 3,
+         "parses begin at the reserved rule '<SPACE>'"},
+    };
+    for (const Warned& c : cases) {
+        SCOPED_TRACE(c.source);
+        const auto result = CompileGrammar(c.source, CompileOptions{});
+        EXPECT_FALSE(result.image.empty());
+        ASSERT_EQ(result.diagnostics.All().size(), 1u);
+        const Diagnostic& warning = result.diagnostics.All()[0];
+        EXPECT_EQ(warning.severity, Severity::Warning);
+        EXPECT_EQ(warning.at.line, c.line);
+        EXPECT_EQ(warning.at.column, c.column);
+        EXPECT_NE(warning.message.find(c.message), std::string::npos) << warning.message;
+    }
 }
 
 // What looks like a fault but is not one: no error for these.

@@ -57,42 +57,14 @@ std::string ReadFile(const std::string& path)
 }
 
 // Every construct of the notation at least once, in one grammar.
-const char kEveryConstruct[] = R"lxg(
-start lang.calc.expr;
-grammar lang {
-    <SPACE> = @spacesymbol(layout);
-    <ATTRS> = @nocase @collapse;
-    <TOKEN> = @token(*);
-    <VERSION> = "2.1";
-    layout = @hidden (" " | "\t")+;
-    grammar calc {
-        use lib;
-        use lib.inner;
-        expr = ^term (@list("+", "-") ^term)* @recover ^";" | @error("no expression") @skipto(";") ";";
-        term = @terminal @spaces("") ("0".."9"+ | "\0".."\255") | call | base;
-        call = identifier "(" expr* % "," ")" `odd name` @length(1, *) freetext;
-        `odd name` = @length('#Int(.0)', *) @length(2, 9) ~"\n"{2,} !"x" "x"{3} "y"{1,4};
-        checks = @constraint (@compare('#warn', '7', ==) @exists('.0') @compare('a', "b\n", !=) @compare('a', 'b', 5))
-               @production('.0', all) identifier @production('#VALUE', notall) numeric @production('x', 3) @null;
-        dynamic = @symbol('"kw_"', '#') | @issymbol(*) | @termlist | @resync | @root | @op(26) | @var(9) | @bol @eol @end;
-        settings = @token(identifier) "a" @spaces(" ") "b" @flags(0x1000000) @backtrack @expect "c" @terminal (@hidden "d")
-                 | @seq("a") @seq() @alt("b") @alt() @seq(^"c") @skip @unresolved(nowhere.at_all) @unresolved(`a.b`.<NULL>) @ref()
-                 | @external;
-    }
-    grammar lib {
-        base = "b" @error "e";
-        grammar inner { deep = "d"; }
-        @kind(token) tok;
-        @kind(<NULL>) nokind = "n" {
-            child = "c";
-        }
-    }
+std::string EveryConstruct()
+{
+    return ReadFile(std::string(LXRA_GRAMMARS_DIR) + "/samples/every_construct.lxg");
 }
-)lxg";
 
 TEST(Decompile, GivesTextThatCompilesToTheSameImage)
 {
-    std::vector<std::pair<std::string, std::string>> sources{{"every construct", kEveryConstruct}};
+    std::vector<std::pair<std::string, std::string>> sources{{"every construct", EveryConstruct()}};
     for (const auto& entry : std::filesystem::directory_iterator(LXRA_GRAMMARS_DIR)) {
         if (entry.path().extension() == ".lxg") {
             sources.emplace_back(entry.path().filename().string(), ReadFile(entry.path().string()));
@@ -112,7 +84,7 @@ TEST(Decompile, GivesTextThatCompilesToTheSameImage)
 
 TEST(Decompile, PrintsEveryConstructInItsWrittenForm)
 {
-    const std::string text = Decompile(Compile(kEveryConstruct));
+    const std::string text = Decompile(Compile(EveryConstruct()));
     for (const char* expected : {
              "start lang.calc.expr;",
              "<SPACE> = @spacesymbol(layout);",

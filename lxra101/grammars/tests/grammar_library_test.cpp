@@ -21,8 +21,8 @@ struct LibraryGrammar {
 };
 
 const LibraryGrammar kLibrary[] = {
-    {"json", "value", ".json"}, {"arithmetic", "expression", ".expr"}, {"csv", "file", ".csv"},
-    {"ini", "file", ".ini"},    {"statements", "program", ".stm"},     {"notation", "file", ".lxg"},
+    {"json", "document", ".json"}, {"arithmetic", "expression", ".expr"}, {"csv", "file", ".csv"},
+    {"ini", "file", ".ini"},       {"statements", "program", ".stm"},     {"notation", "file", ".lxg"},
 };
 
 std::string ReadFile(const std::filesystem::path& path)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "builder/grammar_builder.h"
@@ -40,9 +41,10 @@ public:
         build(builder);
         EXPECT_TRUE(builder.Ok());
         image_ = builder.Image();
-        grammar_ = api_.LoadGrammarFromBuffer(image_.data(), static_cast<long>(image_.size()));
-        EXPECT_NE(grammar_, nullptr) << "the grammar loads";
+        Load();
     }
+    // An image made otherwise (compiled from a grammar source, read from a file).
+    explicit LoadedGrammar(std::vector<char> image) : image_(std::move(image)) { Load(); }
     ~LoadedGrammar() { api_.UnloadGrammar(grammar_); }
     LoadedGrammar(const LoadedGrammar&) = delete;
     LoadedGrammar& operator=(const LoadedGrammar&) = delete;
@@ -62,6 +64,12 @@ public:
     std::vector<long> Errors() const { return ErrorCodes(api_); }
 
 private:
+    void Load()
+    {
+        grammar_ = api_.LoadGrammarFromBuffer(image_.data(), static_cast<long>(image_.size()));
+        EXPECT_NE(grammar_, nullptr) << "the grammar loads";
+    }
+
     LexoraAPI api_;
     std::vector<char> image_;
     LXGrammar* grammar_ = nullptr;
