@@ -3,6 +3,7 @@
 // record that is inconsistent anywhere is refused with the reason.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -11,6 +12,10 @@
 #include "interchange/minutiae_record.h"
 
 namespace kestrix::interchange {
+
+// No record is larger than about 17 MB (255 views of 255 minutiae and a full extended data
+// block each); programs refuse files above this before reading them.
+inline constexpr size_t kLargestRecordFile = 32u << 20;
 
 struct RecordReading {
     std::optional<MinutiaeRecord> record;  // empty when refused

@@ -103,15 +103,11 @@ const kit::cli::Program kProgram{
                    "     (the file and the reason are named)"}},
 };
 
-// No record or template is larger: 255 views of 255 minutiae and a full extended data
-// block each come to about 17 MB.
-constexpr size_t kLargestInput = 32u << 20;
-
 std::optional<std::vector<uint8_t>> ReadInput(const CommandLine& line, const std::string& path)
 {
-    const kit::FileRead read = kit::ReadWholeFile(path, kLargestInput);
+    const kit::FileRead read = kit::ReadWholeFile(path, kLargestRecordFile);
     if (read.status != kit::ReadStatus::Read) {
-        line.Failure("cannot read '" + path + "': " + kit::DescribeRead(read, kLargestInput));
+        line.Failure("cannot read '" + path + "': " + kit::DescribeRead(read, kLargestRecordFile));
         return std::nullopt;
     }
     const std::span<const uint8_t> bytes = kit::AsBytes(read.bytes);
