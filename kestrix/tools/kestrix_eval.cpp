@@ -152,11 +152,23 @@ void Parallel(size_t count, int threads, const char* what, Body body)
     }
 }
 
-bool IsRecordFile(const fs::path& path)
+std::string LowerExtension(const fs::path& path)
 {
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool IsImageFile(const fs::path& path)
+{
+    const std::string extension = LowerExtension(path);
+    return extension == ".pgm" || extension == ".png" || extension == ".tif" || extension == ".tiff";
+}
+
+bool IsRecordFile(const fs::path& path)
+{
+    const std::string extension = LowerExtension(path);
     return extension == ".iso" || extension == ".ansi" || extension == ".fmr";
 }
 
@@ -205,11 +217,7 @@ std::optional<std::vector<Sample>> FolderSamples(const kit::cli::CommandLine& li
     std::error_code code;
     std::vector<fs::path> paths;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (entry.is_regular_file() && (extension == ".pgm" || extension == ".png" || extension == ".tif" ||
-                                        extension == ".tiff" || IsRecordFile(entry.path()))) {
+        if (entry.is_regular_file() && (IsImageFile(entry.path()) || IsRecordFile(entry.path()))) {
             paths.push_back(entry.path());
         }
     }
