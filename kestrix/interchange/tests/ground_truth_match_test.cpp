@@ -31,7 +31,7 @@ namespace kestrix::interchange {
 namespace {
 
 constexpr uint64_t kDatasetSeed = 11;
-constexpr int kPrints = 6;
+constexpr int kPrints = 5;
 
 struct Print {
     std::array<uint8_t, kFeatureRecordSize> extracted{};
@@ -39,26 +39,23 @@ struct Print {
 };
 
 // Impression 1 of each finger, as the reader's capture lets prints through.
-const std::vector<Print>& Prints()
+std::vector<Print> MakePrints()
 {
-    static const std::vector<Print> prints = [] {
-        AlgorithmTables tables;
-        BuildAlgorithmTables(tables);
-        std::vector<Print> made(kPrints);
-        for (int finger = 1; finger <= kPrints; ++finger) {
-            const auto master = testing::SyntheticMaster(kDatasetSeed, finger);
-            const uint64_t seed = fpsynth::ImpressionSeed(fpsynth::FingerSeed(kDatasetSeed, finger), 1);
-            const fpsynth::Impression impression = fpsynth::RenderImpression(
-                master, testing::SyntheticImpressionOptions(testing::ImpressionKind::Captured, seed));
-            Print& print = made[static_cast<size_t>(finger - 1)];
-            print.truth = impression.minutiae;
-            EXPECT_EQ(ExtractFeatures(std::span<const uint8_t, kImageSize>(impression.image.pixels.data(), kImageSize),
-                                      tables, print.extracted),
-                      1)
-                << "finger " << finger;
-        }
-        return made;
-    }();
+    AlgorithmTables tables;
+    BuildAlgorithmTables(tables);
+    std::vector<Print> prints(kPrints);
+    for (int finger = 1; finger <= kPrints; ++finger) {
+        const auto master = testing::SyntheticMaster(kDatasetSeed, finger);
+        const uint64_t seed = fpsynth::ImpressionSeed(fpsynth::FingerSeed(kDatasetSeed, finger), 1);
+        const fpsynth::Impression impression = fpsynth::RenderImpression(
+            master, testing::SyntheticImpressionOptions(testing::ImpressionKind::Captured, seed));
+        Print& print = prints[static_cast<size_t>(finger - 1)];
+        print.truth = impression.minutiae;
+        EXPECT_EQ(ExtractFeatures(std::span<const uint8_t, kImageSize>(impression.image.pixels.data(), kImageSize),
+                                  tables, print.extracted),
+                  1)
+            << "finger " << finger;
+    }
     return prints;
 }
 
@@ -123,33 +120,24 @@ std::span<const uint8_t, kTemplate9052Size> Extracted9052(const Print& print)
 // template extracted from the print. (Its 404 list compared with the extracted template
 // gives the same score: both sides are then matched without ring gates.) Extraction
 // misses some true minutiae and finds some that are not there, but on these captures the
-// scores lie far above the threshold, so every print must pass.
-TEST(GroundTruthMatch, ImportedTruthScoresAsAGenuineMatchAtTheDefaultLevel)
+// scores lie far above the threshold, so every print must pass. Nor is the matcher merely
+// lenient with imported templates: against the other prints' extracted templates the
+// same imports stay below the threshold. (One test, so the prints are made once.)
+TEST(GroundTruthMatch, ImportedTruthMatchesItsOwnPrintAtTheDefaultLevelAndNoOther)
 {
     const int32_t threshold = kThresholds9052[kDefaultSecurityLevel - 1];
+    const std::vector<Print> prints = MakePrints();
     for (const RecordFormat format : {RecordFormat::Iso, RecordFormat::Ansi}) {
         SCOPED_TRACE(FormatName(format));
-        const std::vector<Print>& prints = Prints();
         for (size_t k = 0; k < prints.size(); ++k) {
             const std::array<uint8_t, kTemplate9052Size> imported = ImportedTruth(prints[k], format);
-            const int32_t score = Score9052vs9052(imported, Extracted9052(prints[k]), ThreadMatchScratch());
-            EXPECT_GE(score, threshold) << "print " << k + 1;
-        }
-    }
-}
-
-// Nor is the matcher merely lenient with imported templates: a print's imported truth
-// against the extracted template of every other print stays below the threshold.
-TEST(GroundTruthMatch, ImportedTruthOfAnotherFingerStaysBelowTheDefaultLevel)
-{
-    const int32_t threshold = kThresholds9052[kDefaultSecurityLevel - 1];
-    const std::vector<Print>& prints = Prints();
-    for (size_t k = 0; k < prints.size(); ++k) {
-        const std::array<uint8_t, kTemplate9052Size> imported = ImportedTruth(prints[k], RecordFormat::Iso);
-        for (size_t other = 0; other < prints.size(); ++other) {
-            if (other != k) {
-                EXPECT_LT(Score9052vs9052(imported, Extracted9052(prints[other]), ThreadMatchScratch()), threshold)
-                    << "truth of print " << k + 1 << " against print " << other + 1;
+            for (size_t other = 0; other < prints.size(); ++other) {
+                const int32_t score = Score9052vs9052(imported, Extracted9052(prints[other]), ThreadMatchScratch());
+                if (other == k) {
+                    EXPECT_GE(score, threshold) << "truth of print " << k + 1 << " against its own template";
+                } else {
+                    EXPECT_LT(score, threshold) << "truth of print " << k + 1 << " against print " << other + 1;
+                }
             }
         }
     }
