@@ -1,17 +1,25 @@
 // kestrix-eval and kestrix-identify as a user runs them: a small synthetic set, a folder
-// of images in the three formats and sizes other than the reader's, a search of a gallery
-// the evaluation wrote, and the answers to usage mistakes and unreadable files.
+// of images in the three formats and sizes other than the reader's, a folder of finger
+// minutiae records written by kestrix-convert, a search of a gallery the evaluation wrote,
+// and the answers to usage mistakes, unreadable files and damaged records.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/image/image_files.h"
+#include "core/algorithm_tables.h"
+#include "core/image_geometry.h"
+#include "core/template_layout.h"
+#include "extract/extractor.h"
 #include "fpsynth/fingerprint.h"
 #include "run_program.h"
 #include "scratch_folder.h"
+#include "testing/minutia_lists.h"
 #include "testing/synthetic_set.h"
 
 namespace kestrix {
@@ -24,6 +32,11 @@ using kit::testing::ScratchFolder;
 ProgramRun Eval(const std::vector<std::string>& arguments)
 {
     return RunProgram(KESTRIX_EVAL_PATH, arguments, {}, 120);
+}
+
+ProgramRun Convert(const std::vector<std::string>& arguments)
+{
+    return RunProgram(KESTRIX_CONVERT_PATH, arguments, {}, 60);
 }
 
 ProgramRun Identify(const std::vector<std::string>& arguments)
@@ -183,6 +196,84 @@ TEST(EvalTool, ReadsAFolderOfPgmPngAndTiffImagesOfAnySize)
     EXPECT_NE(broken.errors.find("f3_1.tif"), std::string::npos) << broken.errors;
 }
 
+// Three fingers of two impressions each, extracted and written as ISO records (the first
+// finger) and ANSI records (the others) by kestrix-convert: the evaluation reads them
+// without extraction, each as the feature record kestrix-convert from-iso makes of it.
+TEST(EvalTool, MeasuresAFolderOfRecordsWrittenByKestrixConvert)
+{
+    const ScratchFolder scratch;
+    AlgorithmTables tables;
+    BuildAlgorithmTables(tables);
+    std::vector<std::string> records;
+    for (int finger = 1; finger <= 3; ++finger) {
+        const auto master = testing::SyntheticMaster(5, finger);
+        for (int impression = 1; impression <= 2; ++impression) {
+            const std::vector<uint8_t> image =
+                testing::SyntheticImage(master, 5, finger, impression, testing::ImpressionKind::Captured);
+            std::array<uint8_t, kFeatureRecordSize> features{};
+            ASSERT_EQ(ExtractFeatures(std::span<const uint8_t, kImageSize>(image.data(), kImageSize), tables, features),
+                      1);
+            const std::string name = "f" + std::to_string(finger) + "_" + std::to_string(impression);
+            scratch.Write(name + ".rec", std::string(features.begin(), features.end()));
+            const bool iso = finger == 1;
+            const std::string record = "records/" + name + (iso ? ".iso" : ".ansi");
+            std::filesystem::create_directories(scratch.Path("records"));
+            const ProgramRun written =
+                Convert({iso ? "to-iso" : "to-ansi", scratch.Path(name + ".rec"), scratch.Path(record)});
+            ASSERT_EQ(written.exitCode, 0) << written.errors;
+            records.push_back(record);
+        }
+    }
+    scratch.Write("records/notes.txt", "not a record");
+    const std::string folder = scratch.Path("records");
+    const ProgramRun run = Eval({"--out", scratch.Path("out"), "--gallery", scratch.Path("gallery.bin"), "--", folder});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(HasLine(run.output, {"set: 6 records of"})) << run.output;
+    EXPECT_TRUE(HasLine(run.output, {"records with fewer than 9 minutiae", "0 of 6 records"})) << run.output;
+    EXPECT_FALSE(HasLine(run.output, {"failures to extract"})) << run.output;
+    EXPECT_TRUE(HasLine(run.output, {"genuine", " 3 pairs"})) << run.output;
+    EXPECT_TRUE(HasLine(run.output, {"impostor", " 12 pairs"})) << run.output;
+    EXPECT_TRUE(IsPng(scratch.Read("out/det.png")));
+    // The gallery holds, in name order, what kestrix-convert from-iso/from-ansi makes of
+    // each record: the evaluation compared the records' own minutiae.
+    const std::string gallery = scratch.Read("gallery.bin");
+    ASSERT_EQ(gallery.size(), records.size() * kFeatureRecordSize);
+    for (size_t k = 0; k < records.size(); ++k) {
+        const bool iso = records[k].ends_with(".iso");
+        const ProgramRun back =
+            Convert({iso ? "from-iso" : "from-ansi", scratch.Path(records[k]), scratch.Path("back")});
+        ASSERT_EQ(back.exitCode, 0) << back.errors;
+        EXPECT_EQ(gallery.substr(k * kFeatureRecordSize, kFeatureRecordSize), scratch.Read("back")) << records[k];
+    }
+
+    // A record of five minutiae gives no template; its pairs score 0 and the run goes on.
+    scratch.Write("few.404", [] {
+        const auto list = testing::ListOf({{40, 40, 10}, {60, 90, 20}, {100, 120, 30}, {150, 60, 40}, {200, 200, 50}});
+        return std::string(list.begin(), list.end());
+    }());
+    ASSERT_EQ(Convert({"to-iso", scratch.Path("few.404"), scratch.Path("records/f4_1.iso")}).exitCode, 0);
+    const ProgramRun few = Eval({"--out", scratch.Path("out"), folder});
+    ASSERT_EQ(few.exitCode, 0) << few.errors;
+    EXPECT_TRUE(HasLine(few.output, {"records with fewer than 9 minutiae", "1 of 7 records", "f4_1.iso"}))
+        << few.output;
+    EXPECT_TRUE(HasLine(few.output, {"impostor", " 18 pairs", "min     0"})) << few.output;
+
+    // A damaged record ends the run, naming the file and what is wrong with it; so does a
+    // view the records do not have.
+    std::string torn = scratch.Read(records[2]);
+    torn.pop_back();
+    scratch.Write("records/f5_1.ansi", torn);
+    const ProgramRun damaged = Eval({"--out", scratch.Path("out"), folder});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.errors.find("f5_1.ansi: not a sound finger minutiae record"), std::string::npos)
+        << damaged.errors;
+    std::filesystem::remove(scratch.Path("records/f5_1.ansi"));
+    const ProgramRun noView = Eval({"--view", "2", "--out", scratch.Path("out"), folder});
+    EXPECT_EQ(noView.exitCode, 1);
+    EXPECT_NE(noView.errors.find("f1_1.iso: the record has 1 finger view, not a view 2"), std::string::npos)
+        << noView.errors;
+}
+
 TEST(EvalTool, UsageMistakesAndSetsWithoutPairs)
 {
     struct Case {
@@ -196,6 +287,7 @@ TEST(EvalTool, UsageMistakesAndSetsWithoutPairs)
         {{"--help"}, 0, "usage: kestrix-eval"},
         {{"--fingers", "0"}, 2, "--fingers: '0' is not a whole number from 1 to 100000"},
         {{"--kind", "9053"}, 2, "--kind: '9053' is not one of 9052, 404, 404vs9052"},
+        {{"--view", "0"}, 2, "--view: '0' is not a whole number from 1 to 255"},
         {{"--frobnicate"}, 2, "unknown option --frobnicate"},
         {{"a", "b"}, 2, "unexpected argument 'b'"},
         {{"--out", scratch.Path("out"), scratch.Folder()}, 1, "no genuine pair"},

@@ -1,13 +1,14 @@
 // kestrix-eval: how accurately the reader library tells fingers apart. Extracts every
-// image of a set, compares every pair, and reports the genuine and impostor score
+// image of a set (or takes the minutiae of finger minutiae records made by other
+// extractors), compares every pair, and reports the genuine and impostor score
 // distributions, the equal error rate, the false non-match rate at false match rates of
 // 1 % and 0.1 %, the rates at each security level's threshold and the failures to
 // extract, with a DET curve and the score histograms as pictures.
 //
 //     kestrix-eval [OPTIONS] [--] [FOLDER]
 //
-// Exit codes: 0 figures printed; 1 a file could not be read or written, or the set has
-// no genuine or no impostor pair; 2 a usage mistake.
+// Exit codes: 0 figures printed; 1 a file could not be read or written, a record is
+// damaged, or the set has no genuine or no impostor pair; 2 a usage mistake.
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "api/security_levels.h"
+#include "base/bytes/byte_order.h"
 #include "base/cli/command_line.h"
 #include "base/image/image_files.h"
 #include "base/platform/files.h"
@@ -29,6 +31,8 @@
 #include "core/image_geometry.h"
 #include "core/template_layout.h"
 #include "extract/extractor.h"
+#include "interchange/kit_conversion.h"
+#include "interchange/record_reader.h"
 #include "match/comparisons.h"
 #include "match/global_correction.h"
 #include "match/match_scratch.h"
@@ -46,12 +50,13 @@ const kit::cli::Program kProgram{
     .name = "kestrix-eval",
     .summary =
         "Measures how accurately the reader library tells fingers apart: extracts the feature record\n"
-        "of every image, compares every pair of records, and reports the genuine and impostor score\n"
-        "distributions, the equal error rate (EER), the false non-match rate where the false match\n"
-        "rate falls to 1 % (FMR100) and to 0.1 % (FMR1000), the false match and false non-match rates\n"
-        "at each security level's threshold, and the images that gave no record (failures to\n"
-        "extract; their pairs score 0). Draws the DET curve and the score histograms as PNG pictures.",
-    .arguments = {{"FOLDER", "a folder of images named <finger>_<impression> (default: a synthetic set)",
+        "of every image (or builds it from a finger minutiae record), compares every pair of records,\n"
+        "and reports the genuine and impostor score distributions, the equal error rate (EER), the\n"
+        "false non-match rate where the false match rate falls to 1 % (FMR100) and to 0.1 %\n"
+        "(FMR1000), the false match and false non-match rates at each security level's threshold,\n"
+        "and the images that gave no record (failures to extract; their pairs score 0). Draws the\n"
+        "DET curve and the score histograms as PNG pictures.",
+    .arguments = {{"FOLDER", "a folder of images or records named <finger>_<impression> (default: a synthetic set)",
                    kit::cli::Arity::Optional}},
     .options = {{"--fingers", "N", "synthetic fingers (1 to 100000, default 100)"},
                 {"--impressions", "N", "synthetic impressions of each finger (1 to 100000, default 8)"},
@@ -61,7 +66,8 @@ const kit::cli::Program kProgram{
                 {"--out", "DIR", "where the pictures det.png and scores.png go (default: the current folder)"},
                 {"--gallery", "FILE", "also write every feature record, in the order of the set, for kestrix-identify"},
                 {"--threads", "N", "threads (default 0: one per processor)"},
-                {"--impostors", "N", "list the N impostor pairs of the highest scores (default 5)"}},
+                {"--impostors", "N", "list the N impostor pairs of the highest scores (default 5)"},
+                {"--view", "N", "the finger view of each record that is compared (from 1, default 1)"}},
     .notes =
         "Without FOLDER the set is synthetic: captured impressions (the finger pressed with about the\n"
         "usual pressure over its whole contact area) of fingers made by the kit's fingerprint\n"
@@ -69,12 +75,17 @@ const kit::cli::Program kProgram{
         "extension .pgm, .png, .tif or .tiff (8-bit grey); two images of one finger name are a genuine\n"
         "pair. Images of another size than 352 x 288 are centred on a 352 x 288 image (cut where\n"
         "larger, filled with the mean grey of their border where smaller). Files with other names\n"
-        "are skipped. Kinds: 9052 compares two 9052 templates, 404 two 404 templates, 404vs9052 a\n"
-        "404 template with a 9052 one.",
+        "are skipped. Files named so with the extension .iso, .ansi or .fmr are finger minutiae\n"
+        "records (ISO/IEC 19794-2 or ANSI INCITS 378, told apart by their contents): the minutiae of\n"
+        "their first view (or --view) are taken without extraction and placed in the reader's image\n"
+        "as kestrix-convert from-iso places them; a record with fewer than 9 minutiae there gives no\n"
+        "template (its pairs score 0), and a damaged record ends the run naming the file. Kinds:\n"
+        "9052 compares two 9052 templates, 404 two 404 templates, 404vs9052 a 404 template with a\n"
+        "9052 one.",
     .exitCodes = {{0, "the figures were printed and the pictures written"},
                   {1,
-                   "an image or a picture could not be read or written, or the set has no genuine or no\n"
-                   "     impostor pair"}},
+                   "an image, a record or a picture could not be read or written, a record is damaged or\n"
+                   "     lacks the view, or the set has no genuine or no impostor pair"}},
 };
 
 enum class Kind { T9052, T404, T404vs9052 };
@@ -84,7 +95,16 @@ struct Sample {
     std::string label;   // file or finger_impression
     std::vector<uint8_t> image;
     std::array<uint8_t, kFeatureRecordSize> record{};
-    bool extracted = false;
+    bool extracted = false;   // the feature record holds a template
+    bool fromRecord = false;  // taken from a finger minutiae record, not extracted
+};
+
+// What placing the records' minutiae in the reader's image changed, told once for the set.
+struct RecordPlacing {
+    size_t scaled = 0;
+    size_t moved = 0;
+    size_t withMinutiaeLeftOut = 0;
+    size_t minutiaeLeftOut = 0;
 };
 
 // The score of two records by the comparison asked for; the scratch then holds both
@@ -132,18 +152,72 @@ void Parallel(size_t count, int threads, const char* what, Body body)
     }
 }
 
-// The images of a folder named <finger>_<impression>.<extension>, in name order.
-std::optional<std::vector<Sample>> FolderSamples(const kit::cli::CommandLine& line, const fs::path& folder,
+std::string LowerExtension(const fs::path& path)
+{
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool IsImageFile(const fs::path& path)
+{
+    const std::string extension = LowerExtension(path);
+    return extension == ".pgm" || extension == ".png" || extension == ".tif" || extension == ".tiff";
+}
+
+bool IsRecordFile(const fs::path& path)
+{
+    const std::string extension = LowerExtension(path);
+    return extension == ".iso" || extension == ".ansi" || extension == ".fmr";
+}
+
+// The feature record of one view of a finger minutiae record; false when the file cannot
+// be read, is no record or is damaged, or lacks the view (the reason in error). A view
+// with too few minutiae for a template leaves the sample without one.
+bool ReadRecordSample(const fs::path& path, size_t view, Sample& sample, RecordPlacing& placing, std::string& error)
+{
+    using namespace kestrix::interchange;
+    const std::string name = path.string();
+    const kit::FileRead read = kit::ReadWholeFile(name, kLargestRecordFile);
+    if (read.status != kit::ReadStatus::Read) {
+        error = "cannot read '" + name + "': " + kit::DescribeRead(read, kLargestRecordFile);
+        return false;
+    }
+    const std::span<const uint8_t> bytes = kit::AsBytes(read.bytes);
+    // A record whose length field fits neither format is refused as ISO reads it.
+    const RecordReading reading = ReadMinutiaeRecord(bytes, DetectRecordFormat(bytes).value_or(RecordFormat::Iso));
+    if (!reading.record) {
+        error = name + ": not a sound finger minutiae record: " + reading.error;
+        return false;
+    }
+    const KitListConversion converted = ListFromRecord(*reading.record, view);
+    if (!converted.list) {
+        error = name + ": " + converted.error;
+        return false;
+    }
+    placing.scaled += converted.scaled ? 1 : 0;
+    placing.moved += converted.rowShift != 0 || converted.columnShift != 0 ? 1 : 0;
+    const int leftOut = converted.outsideImage + converted.overLimit;
+    placing.withMinutiaeLeftOut += leftOut > 0 ? 1 : 0;
+    placing.minutiaeLeftOut += static_cast<size_t>(leftOut);
+    const KitTemplateBuilding built = BuildKitTemplate(*converted.list, KitTemplateKind::FeatureRecord);
+    sample.fromRecord = true;
+    sample.extracted = built.error.empty();
+    if (sample.extracted) {
+        std::copy(built.bytes.begin(), built.bytes.end(), sample.record.begin());
+    }
+    return true;
+}
+
+// The images and records of a folder named <finger>_<impression>.<extension>, in name order.
+std::optional<std::vector<Sample>> FolderSamples(const kit::cli::CommandLine& line, const fs::path& folder, size_t view,
                                                  std::string& error)
 {
     std::error_code code;
     std::vector<fs::path> paths;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, code)) {
-        std::string extension = entry.path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (entry.is_regular_file() &&
-            (extension == ".pgm" || extension == ".png" || extension == ".tif" || extension == ".tiff")) {
+        if (entry.is_regular_file() && (IsImageFile(entry.path()) || IsRecordFile(entry.path()))) {
             paths.push_back(entry.path());
         }
     }
@@ -153,6 +227,7 @@ std::optional<std::vector<Sample>> FolderSamples(const kit::cli::CommandLine& li
     }
     std::sort(paths.begin(), paths.end());
     std::vector<Sample> samples;
+    RecordPlacing placing;
     for (const fs::path& path : paths) {
         const std::string stem = path.stem().string();
         const size_t mark = stem.rfind('_');
@@ -160,15 +235,34 @@ std::optional<std::vector<Sample>> FolderSamples(const kit::cli::CommandLine& li
             line.Warning("skipped " + path.filename().string() + ": not named <finger>_<impression>");
             continue;
         }
-        std::optional<std::vector<uint8_t>> image = tools::ReadReaderImage(path.string(), error);
-        if (!image) {
-            return std::nullopt;
-        }
         Sample sample;
         sample.finger = stem.substr(0, mark);
         sample.label = path.filename().string();
-        sample.image = std::move(*image);
+        if (IsRecordFile(path)) {
+            if (!ReadRecordSample(path, view, sample, placing, error)) {
+                return std::nullopt;
+            }
+        } else {
+            std::optional<std::vector<uint8_t>> image = tools::ReadReaderImage(path.string(), error);
+            if (!image) {
+                return std::nullopt;
+            }
+            sample.image = std::move(*image);
+        }
         samples.push_back(std::move(sample));
+    }
+    if (placing.scaled > 0) {
+        line.Warning(std::to_string(placing.scaled) +
+                     " records: positions scaled to the reader's 197 pixels per centimetre (500 dpi)");
+    }
+    if (placing.moved > 0) {
+        line.Warning(std::to_string(placing.moved) + " records: minutiae moved to centre them in the reader's image");
+    }
+    if (placing.withMinutiaeLeftOut > 0) {
+        line.Warning(std::to_string(placing.withMinutiaeLeftOut) +
+                     " records: " + std::to_string(placing.minutiaeLeftOut) +
+                     " minutiae left out, outside the reader's image of 352 x 288 pixels or beyond the 99 a "
+                     "template holds");
     }
     return samples;
 }
@@ -178,6 +272,17 @@ std::string Percent(double share)
     char text[32];
     std::snprintf(text, sizeof text, "%.3f %%", share * 100);
     return text;
+}
+
+// "WHAT: N of TOTAL NOUN (P %): the first ten names".
+void PrintFailures(const char* what, const std::vector<std::string>& names, size_t total, const char* noun)
+{
+    std::printf("%s: %zu of %zu %s (%s)", what, names.size(), total, noun,
+                Percent(static_cast<double>(names.size()) / static_cast<double>(total)).c_str());
+    for (size_t k = 0; k < names.size() && k < 10; ++k) {
+        std::printf("%s%s", k == 0 ? ": " : ", ", names[k].c_str());
+    }
+    std::printf("%s\n", names.size() > 10 ? ", ..." : "");
 }
 
 void PrintDistribution(const char* name, const std::vector<int32_t>& sorted)
@@ -223,7 +328,9 @@ int main(int argc, char** argv)
     const std::optional<int> threadOption = seedOption ? line.Number<int>("--threads", 0, 256, 0) : std::nullopt;
     const std::optional<int> impostorOption =
         threadOption ? line.Number<int>("--impostors", 0, 1000000, 5) : std::nullopt;
-    if (!impostorOption) {
+    const std::optional<int> viewOption =
+        impostorOption ? line.Number<int>("--view", 1, static_cast<int>(interchange::kMaxViews), 1) : std::nullopt;
+    if (!viewOption) {
         return line.ExitCode();
     }
     const int fingers = *fingerOption;
@@ -261,24 +368,37 @@ int main(int argc, char** argv)
                       (typical ? "typical" : "captured") + " impressions, seed " + std::to_string(seed);
     } else {
         std::string error;
-        std::optional<std::vector<Sample>> found = FolderSamples(line, folders[0], error);
+        std::optional<std::vector<Sample>> found =
+            FolderSamples(line, folders[0], static_cast<size_t>(*viewOption - 1), error);
         if (!found) {
             return line.Failure(error);
         }
         samples = std::move(*found);
-        description = std::to_string(samples.size()) + " images of " + folders[0];
+        const auto records = static_cast<size_t>(
+            std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.fromRecord; }));
+        const size_t images = samples.size() - records;
+        description = (images > 0 || records == 0 ? std::to_string(images) + " images" : std::string()) +
+                      (images > 0 && records > 0 ? " and " : "") +
+                      (records > 0 ? std::to_string(records) + " records" : std::string()) + " of " + folders[0];
     }
 
-    Parallel(samples.size(), workers, "extracting", [&](size_t k) {
-        Sample& s = samples[k];
+    std::vector<size_t> toExtract;
+    for (size_t k = 0; k < samples.size(); ++k) {
+        if (!samples[k].fromRecord) {
+            toExtract.push_back(k);
+        }
+    }
+    Parallel(toExtract.size(), workers, "extracting", [&](size_t k) {
+        Sample& s = samples[toExtract[k]];
         s.extracted =
             ExtractFeatures(std::span<const uint8_t, kImageSize>(s.image.data(), kImageSize), tables, s.record) == 1;
         s.image = {};
     });
     std::vector<std::string> failed;
+    std::vector<std::string> withoutTemplate;
     for (const Sample& s : samples) {
         if (!s.extracted) {
-            failed.push_back(s.label);
+            (s.fromRecord ? withoutTemplate : failed).push_back(s.label);
         }
     }
 
@@ -322,12 +442,14 @@ int main(int argc, char** argv)
     std::printf("comparison: %s\n", kind == Kind::T9052  ? "9052 vs 9052"
                                     : kind == Kind::T404 ? "404 vs 404"
                                                          : "404 vs 9052");
-    std::printf("failures to extract: %zu of %zu images (%s)", failed.size(), samples.size(),
-                Percent(static_cast<double>(failed.size()) / static_cast<double>(samples.size())).c_str());
-    for (size_t k = 0; k < failed.size() && k < 10; ++k) {
-        std::printf("%s%s", k == 0 ? ": " : ", ", failed[k].c_str());
+    const size_t recordCount = samples.size() - toExtract.size();
+    if (!toExtract.empty()) {
+        PrintFailures("failures to extract", failed, toExtract.size(), "images");
     }
-    std::printf("%s\n", failed.size() > 10 ? ", ..." : "");
+    if (recordCount > 0) {
+        PrintFailures("records with fewer than 9 minutiae in the reader's image", withoutTemplate, recordCount,
+                      "records");
+    }
     PrintDistribution("genuine", sets.Genuine());
     PrintDistribution("impostor", sets.Impostor());
     const tools::DetPoint eer = sets.EqualErrorRate();
