@@ -9,6 +9,7 @@
 
 #include "base/text/names.h"
 #include "control/automation/dispatch_table.h"
+#include "control/automation/live_objects.h"
 
 namespace {
 
@@ -60,11 +61,23 @@ LxraControl::LxraControl() : parser_(GetParserInterface())
     if (parser_ == nullptr) {
         throw std::bad_alloc();
     }
+    lxra::automation::LiveObjects() += 1;
 }
 
 LxraControl::~LxraControl()
 {
     ReleaseParserInterface(parser_);
+    lxra::automation::LiveObjects() -= 1;
+}
+
+LxraPropertyPage::LxraPropertyPage()
+{
+    lxra::automation::LiveObjects() += 1;
+}
+
+LxraPropertyPage::~LxraPropertyPage()
+{
+    lxra::automation::LiveObjects() -= 1;
 }
 
 const char* LxraControl::AboutText()

@@ -140,6 +140,11 @@ private:
 // The property page CLxraPropPage (ProgID "LXRA101.LxraPropPage.1").
 class LXRA101_API LxraPropertyPage {
 public:
+    LxraPropertyPage();
+    ~LxraPropertyPage();
+    LxraPropertyPage(const LxraPropertyPage&) = delete;
+    LxraPropertyPage& operator=(const LxraPropertyPage&) = delete;
+
     static const char* Caption() { return "General"; }
     static const char* TypeName() { return "Lexora Property Page"; }
     static const char* Text() { return "No Properties are currently available"; }
