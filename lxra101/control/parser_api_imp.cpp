@@ -18,8 +18,6 @@ namespace {
 constexpr long kTextSize = 2048;  // the longest label, name, line or message handed back
 constexpr long kNameSize = 256;   // grammar version texts
 
-constexpr long kErrorNoGrammar = 1600;
-constexpr long kErrorNoInput = 1601;
 constexpr long kErrorOpenSource = 1602;
 constexpr long kErrorNoStream = 1603;
 constexpr long kErrorMemory = 1250;
