@@ -1,7 +1,5 @@
 // Self-registration in the kit's registry store and the class objects.
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <new>
 #include <string>
@@ -11,6 +9,7 @@
 #include "base/text/names.h"
 #include "control/automation/live_objects.h"
 #include "lxra101/lxra_registration.h"
+#include "platform/loaded_module.h"
 
 namespace {
 
@@ -27,11 +26,7 @@ constexpr const char* kTypeLibraryFlags = "2";  // a control's library
 // The file the library was loaded from.
 std::string LibraryPath()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&DllRegisterServer), &info) == 0 || info.dli_fname == nullptr) {
-        return {};
-    }
-    return info.dli_fname;
+    return lxra::platform::LoadedModulePath(reinterpret_cast<const void*>(&DllRegisterServer));
 }
 
 std::string Folder(const std::string& path)
