@@ -3,8 +3,11 @@
 
 #include "lxra101/lxra_control.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/text/names.h"
@@ -14,6 +17,22 @@
 namespace {
 
 using lxra::automation::DispatchEntry;
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string AsciiLower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lower;
+}
 
 // The argument as the member's type wants it; kLxOk or why not.
 LxResult Convert(const AutomationValue& arg, AutomationType type, AutomationValue& out)
@@ -87,6 +106,24 @@ const char* LxraControl::AboutText()
 
 LxResult LxraControl::GetIDOfName(std::string_view name, long& dispid)
 {
+    // Scripts look names up on every call: the members' names (all ASCII) are indexed in
+    // lower case. A name that is not all ASCII may still equal one without case (the
+    // Kelvin sign folds to "k"), so it is compared with each.
+    static const std::unordered_map<std::string, long> index = [] {
+        std::unordered_map<std::string, long> names;
+        for (const DispatchEntry& entry : lxra::automation::DispatchEntries()) {
+            names.emplace(AsciiLower(entry.member.name), entry.member.dispid);
+        }
+        return names;
+    }();
+    if (IsAscii(name)) {
+        const auto found = index.find(AsciiLower(name));
+        if (found == index.end()) {
+            return kLxUnknownName;
+        }
+        dispid = found->second;
+        return kLxOk;
+    }
     for (const DispatchEntry& entry : lxra::automation::DispatchEntries()) {
         if (kit::SameText(entry.member.name, name)) {
             dispid = entry.member.dispid;

@@ -301,6 +301,9 @@ TEST(ControlDispatch, ArgumentsAreConvertedOrRefused)
     long dispid = 0;
     EXPECT_EQ(LxraControl::GetIDOfName("getnumnodes", dispid), kLxOk) << "names without letter case";
     EXPECT_EQ(dispid, 38);
+    EXPECT_EQ(LxraControl::GetIDOfName("GetStac\u212AAttr", dispid), kLxOk) << "the Kelvin sign is a k";
+    EXPECT_EQ(dispid, 45);
+    EXPECT_EQ(LxraControl::GetIDOfName("GetStack\u00C5ttr", dispid), kLxUnknownName);
     EXPECT_EQ(LxraControl::GetIDOfName("NoSuchMethod", dispid), kLxUnknownName);
     EXPECT_EQ(control.InvokeByName("NoSuchMethod", {}, result), kLxUnknownName);
     const V empty[] = {V()};
