@@ -32,20 +32,28 @@ FoundSignature FoundSignature::FromFileText(std::string_view text, const std::st
     }
 }
 
+namespace {
+
+[[noreturn]] void Refuse(const std::string& name, const std::string& version, const std::string& reason)
+{
+    throw SignatureRefused(
+        "The component \"" + name + "\" (version " + version + ") was not installed: " + reason + ".", reason);
+}
+
+}  // namespace
+
 void CheckComponentSignature(const SignaturePolicy& policy, const std::string& name, const std::string& version,
                              const ContentDigest& digest, const FoundSignature& found)
 {
     if (!policy.Checks()) {
         return;
     }
-    const std::string component = "\"" + name + "\" (version " + version + ")";
     if (found.unreadable) {
-        throw SignatureRefused("The component " + component + " was not installed: " + found.reason + ".");
+        Refuse(name, version, found.reason);
     }
     if (!found.signature.has_value()) {
         if (policy.required) {
-            throw SignatureRefused("The component " + component + " was not installed: it has no signature (" +
-                                   found.reason + ") and this installation requires one.");
+            Refuse(name, version, "it has no signature (" + found.reason + ") and this installation requires one");
         }
         return;
     }
@@ -60,7 +68,7 @@ void CheckComponentSignature(const SignaturePolicy& policy, const std::string& n
     } else {
         why = "its signature does not match the file (altered, or signed with another key)";
     }
-    throw SignatureRefused("The component " + component + " was not installed: " + why + ".");
+    Refuse(name, version, why);
 }
 
 }  // namespace torvik::signing

@@ -42,7 +42,14 @@ struct FoundSignature {
 // The component may not be installed; the message names it and says why.
 class SignatureRefused : public UpdaterError {
 public:
-    using UpdaterError::UpdaterError;
+    SignatureRefused(const std::string& message, std::string reason) : UpdaterError(message), reason_(std::move(reason))
+    {
+    }
+    // Why, without the component ("its signature was made for version 01.000.00001").
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // Throws SignatureRefused when policy does not let the component name at version, whose

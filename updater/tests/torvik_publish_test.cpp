@@ -149,5 +149,71 @@ TEST_F(PublishingTool, MistakesAreNamedAndRefusalsFail)
         << "nothing changed";
 }
 
+// Keys, signed releases copied to a folder of the versions, and the check by hand.
+TEST_F(PublishingTool, SignsWithANewKeyAndVerifiesByHand)
+{
+    const std::string key = scratch.Path("chave");
+    ASSERT_EQ(Publish({"keygen", key}).exitCode, 0);
+    struct stat status {};
+    ASSERT_EQ(stat(key.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the private key is readable by others";
+    const kit::testing::ProgramRun again = Publish({"keygen", key});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.errors.find("already exists"), std::string::npos) << again.errors;
+
+    const std::string dataSource = testing::NewDataSourceName();
+    const std::string database = scratch.Path("central.db");
+    sources.AddSqlite(dataSource, database);
+    const std::vector<std::string> central = {"--server", dataSource, "--database", database};
+    auto withCentral = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin() + 1, central.begin(), central.end());
+        return arguments;
+    };
+    ASSERT_EQ(Publish(withCentral({"init"})).exitCode, 0);
+    const std::string file = scratch.Write("liberar/vendas.rpt", std::string("relat\0rio", 8));
+    const std::string versions = scratch.Path("rede/versoes");
+    const kit::testing::ProgramRun added =
+        Publish(withCentral({"add", file, "--name", "Relatorios\\vendas.rpt", "--version", "01.000.00002", "--notes",
+                             "x", "--key", key, "--copy-to", versions}));
+    ASSERT_EQ(added.exitCode, 0) << added.errors;
+    const std::string copied = versions + "/Relatorios/vendas.rpt";
+    EXPECT_EQ(scratch.Read("rede/versoes/Relatorios/vendas.rpt"), std::string("relat\0rio", 8));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;
+        std::string contents;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        {"as published",
+         {},
+         std::string("relat\0rio", 8),
+         0,
+         "good signature of \"Relatorios\\vendas.rpt\" version 01.000.00002"},
+        {"another version asked for",
+         {"--version", "01.000.00003"},
+         std::string("relat\0rio", 8),
+         1,
+         "refused: its signature was made for version 01.000.00002"},
+        {"a byte changed", {}, std::string("relat\1rio", 8), 1, "refused: its signature does not match the file"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        scratch.Write("rede/versoes/Relatorios/vendas.rpt", test.contents);
+        std::vector<std::string> arguments = {"verify", copied, "--public-key", key + ".pub"};
+        arguments.insert(arguments.end(), test.extra.begin(), test.extra.end());
+        const kit::testing::ProgramRun run = Publish(arguments);
+        EXPECT_EQ(run.exitCode, test.exitCode) << run.errors;
+        EXPECT_NE((run.output + run.errors).find(test.output), std::string::npos) << run.output << run.errors;
+    }
+    // A private key others may read is refused before anything is published.
+    chmod(key.c_str(), 0644);
+    const kit::testing::ProgramRun exposed = Publish(withCentral(
+        {"add", file, "--name", "Relatorios\\vendas.rpt", "--version", "01.000.00003", "--notes", "x", "--key", key}));
+    EXPECT_EQ(exposed.exitCode, 1);
+    EXPECT_NE(exposed.errors.find("others may read it"), std::string::npos) << exposed.errors;
+}
+
 }  // namespace
 }  // namespace torvik

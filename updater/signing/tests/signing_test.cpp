@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "signing/ed25519.h"
+#include "signing/file_signature.h"
+#include "signing/key_files.h"
 #include "signing/signature_check.h"
 #include "signing/signature_file.h"
 #include "signing/signed_message.h"
@@ -250,6 +256,75 @@ TEST_F(SignatureCheckTest, FileThatLiesAboutItsComponentIsStillCheckedAgainstThe
     SignatureFile file{"Vendas.exe", "01.000.00002", Sign(key_, SignedMessage("Vendas.exe", "01.000.00001", digest_))};
     const FoundSignature found = FoundSignature::FromFileText(FormatSignatureFile(file), "Vendas.exe.sig");
     EXPECT_NE(Decide({PublicKeyOf(key_), false}, found).find("does not match the file"), std::string::npos);
+}
+
+class KeyFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/torvik-keys-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder_ = name;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::string Write(const std::string& name, const std::string& text) const
+    {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        chmod(path.c_str(), 0600);
+        return path;
+    }
+
+    std::string folder_;
+};
+
+TEST_F(KeyFiles, WrittenKeysReadBackAndSignWhatTheyVerify)
+{
+    const PrivateKey key = NewPrivateKey();
+    const std::string path = folder_ + "/chave";
+    WriteKeyFiles(path, key);
+    EXPECT_EQ(ReadPrivateKeyFile(path), key);
+    EXPECT_EQ(ReadPublicKeyFile(path + ".pub"), PublicKeyOf(key));
+    EXPECT_THROW(WriteKeyFiles(path, NewPrivateKey()), KeyFileError);
+    EXPECT_EQ(ReadPrivateKeyFile(path), key) << "an existing key was overwritten";
+
+    const std::string file = Write("Vendas.exe", "conteúdo");
+    const SignatureFile signature = SignFile(key, file, "Vendas.exe", "01.000.00002");
+    EXPECT_TRUE(
+        Verify(PublicKeyOf(key), SignedMessage("Vendas.exe", "01.000.00002", DigestOfFile(file)), signature.signature));
+}
+
+TEST_F(KeyFiles, PublicKeyIsReadFromADeploymentFileAndBadFilesAreNamed)
+{
+    const std::string hex = ToHex(PublicKeyOf(NewPrivateKey()));
+    EXPECT_EQ(ToHex(ReadPublicKeyFile(Write("site.deployment",
+                                            "cipher = blowfish\r\n# public_key = 00\r\n"
+                                            "public_key = " +
+                                                hex + "\r\nuser_id = x\r\n"))),
+              hex);
+    const struct {
+        const char* text;
+        const char* fault;
+    } cases[] = {
+        {"", "no \"public_key = …\" line"},
+        {"private_key = 00", "no \"public_key = …\" line"},
+        {"public_key = 0011", "line 1: public_key must be 64 hexadecimal digits"},
+    };
+    for (const auto& test : cases) {
+        const std::string path = Write("bad.pub", test.text);
+        try {
+            ReadPublicKeyFile(path);
+            ADD_FAILURE() << test.text;
+        } catch (const KeyFileError& error) {
+            EXPECT_NE(std::string(error.what()).find("Key file " + path + ": " + test.fault), std::string::npos)
+                << error.what();
+        }
+    }
+    EXPECT_THROW(ReadPublicKeyFile(folder_ + "/none"), KeyFileError);
+    const std::string exposed = Write("exposed", "private_key = " + std::string(64, '1'));
+    chmod(exposed.c_str(), 0640);
+    EXPECT_THROW(ReadPrivateKeyFile(exposed), KeyFileError);
 }
 
 }  // namespace
