@@ -1,38 +1,23 @@
 #include "signing/file_signature.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
+
+#include "package/platform/package_files.h"
 
 namespace torvik::signing {
 
 ContentDigest DigestOfFile(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw UpdaterError("Cannot read \"" + path + "\": " + std::strerror(errno) + ".");
-    }
+    package::InputFile input(path);
     ContentHasher hasher;
     std::vector<char> chunk(256 * 1024);
-    while (true) {
-        const ssize_t count = read(fd, chunk.data(), chunk.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            const int error = errno;
-            close(fd);
-            throw UpdaterError("Cannot read \"" + path + "\": " + std::strerror(error) + ".");
-        }
-        if (count == 0) {
-            break;
-        }
-        hasher.Update(chunk.data(), static_cast<size_t>(count));
+    size_t count = 0;
+    while ((count = input.Read(chunk.data(), chunk.size())) > 0) {
+        hasher.Update(chunk.data(), count);
     }
-    close(fd);
+    if (input.Failed()) {
+        throw UpdaterError("Cannot read \"" + path + "\".");
+    }
     return hasher.Finish();
 }
 

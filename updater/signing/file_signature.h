@@ -9,8 +9,8 @@
 
 namespace torvik::signing {
 
-// The SHA-512 digest of the file's bytes. Throws UpdaterError naming the file when it
-// cannot be read.
+// The SHA-256 digest of the file's bytes. Throws UpdaterError naming the file when it
+// cannot be opened or read.
 ContentDigest DigestOfFile(const std::string& path);
 
 // The signature file for the file's bytes as the component name at version.

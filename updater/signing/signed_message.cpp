@@ -20,18 +20,18 @@ void AppendCounted(std::vector<uint8_t>& message, std::string_view text)
 
 ContentHasher::ContentHasher()
 {
-    sha512_init(&context_);
+    sha256_init(&context_);
 }
 
 void ContentHasher::Update(const void* bytes, size_t count)
 {
-    sha512_update(&context_, count, static_cast<const uint8_t*>(bytes));
+    sha256_update(&context_, count, static_cast<const uint8_t*>(bytes));
 }
 
 ContentDigest ContentHasher::Finish()
 {
     ContentDigest digest{};
-    sha512_digest(&context_, digest.size(), digest.data());  // also starts the context again
+    sha256_digest(&context_, digest.size(), digest.data());  // also starts the context again
     return digest;
 }
 

@@ -1,4 +1,4 @@
-// What a component's signature covers: the component's name and version and the SHA-512
+// What a component's signature covers: the component's name and version and the SHA-256
 // digest of the exact bytes the updater installs (for a stored package, the package
 // file). Signing the digest rather than the file lets the updater check a component of
 // any size as its bytes arrive, in constant memory; naming the component and the version
@@ -10,7 +10,10 @@
 //   the name's length, 4 bytes big-endian, then the name's bytes (UTF-8, as the
 //     component table spells it, "\" kept)
 //   the version's length, 4 bytes big-endian, then the version's bytes ("01.002.00003")
-//   the 64 bytes of the contents' SHA-512 digest
+//   the 32 bytes of the contents' SHA-256 digest
+//
+// SHA-256 rather than SHA-512: processors with SHA instructions hash it several times
+// faster, and the check runs as the bytes arrive.
 #pragma once
 
 #include <nettle/sha2.h>
@@ -22,9 +25,9 @@
 
 namespace torvik::signing {
 
-using ContentDigest = std::array<uint8_t, 64>;
+using ContentDigest = std::array<uint8_t, 32>;
 
-// The SHA-512 digest of a component's bytes, fed as they arrive.
+// The SHA-256 digest of a component's bytes, fed as they arrive.
 class ContentHasher {
 public:
     ContentHasher();
@@ -33,7 +36,7 @@ public:
     ContentDigest Finish();
 
 private:
-    sha512_ctx context_;
+    sha256_ctx context_;
 };
 
 // The message that is signed for the component name at version with the given contents.

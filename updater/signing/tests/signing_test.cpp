@@ -106,13 +106,10 @@ ContentDigest DigestOf(std::string_view contents)
     return hasher.Finish();
 }
 
-TEST(SignedMessage, DigestIsSha512OfTheBytesFedInAnyPieces)
+TEST(SignedMessage, DigestIsSha256OfTheBytesFedInAnyPieces)
 {
-    // SHA-512("abc"), FIPS 180-2.
-    EXPECT_EQ(
-        ToHex(DigestOf("abc")),
-        "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643c"
-        "e80e2a9ac94fa54ca49f");
+    // SHA-256("abc"), FIPS 180-2.
+    EXPECT_EQ(ToHex(DigestOf("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     ContentHasher pieces;
     pieces.Update("a", 1);
     pieces.Update("bc", 2);
@@ -128,7 +125,7 @@ TEST(SignedMessage, NameVersionAndContentsEachChangeTheMessage)
     EXPECT_NE(message, SignedMessage("Vendas.exe", "01.000.00002", DigestOf("contentz")));
     // The lengths keep a name and a version from trading bytes.
     EXPECT_NE(SignedMessage("ab", "c", digest), SignedMessage("a", "bc", digest));
-    EXPECT_EQ(message.size(), 29u + 4 + 10 + 4 + 12 + 64);
+    EXPECT_EQ(message.size(), 29u + 4 + 10 + 4 + 12 + 32);
 }
 
 TEST(SignatureFile, FormatsAndParsesBack)
