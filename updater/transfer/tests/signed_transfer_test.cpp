@@ -75,7 +75,9 @@ protected:
                 if (made.has_value()) {
                     rows.push_back({1, kVersion, signing::ToHex(*made)});
                 }
-                testing::CreateSignatures(connection, rows);
+                if (signatureTable) {
+                    testing::CreateSignatures(connection, rows);
+                }
                 folder.Write("Vendas.ini",
                              folder.Read("Vendas.ini") + testing::IniSection("Binarios", dataSource, catalog));
                 break;
@@ -171,6 +173,7 @@ protected:
                               std::string(40000, '\xA5');
     std::unique_ptr<testing::FtpServer> server;
     std::unique_ptr<TdtmGlobal> module;
+    bool signatureTable = true;  // the binaries database has Fw_Assinaturas_Componentes
 };
 
 TEST_P(SignedTransfer, SignedComponentIsInstalled)
@@ -238,8 +241,9 @@ TEST_P(SignedTransfer, SignatureFromAnotherKeyIsRefused)
     ExpectRefused("does not match the file");
 }
 
-// A stored package is checked as the package file, before anything is restored from it.
-class SignedPackage : public SignedTransfer {
+// The binaries database only: a stored package is checked as the package file, before
+// anything is restored from it; a database made before the signature table existed.
+class SignedBinaries : public SignedTransfer {
 protected:
     std::string Package(const std::string& contents)
     {
@@ -253,7 +257,7 @@ protected:
     }
 };
 
-TEST_P(SignedPackage, SignedPackageIsRestoredAndATamperedOneNeverIs)
+TEST_P(SignedBinaries, SignedPackageIsRestoredAndATamperedOneNeverIs)
 {
     signatures = SignaturePolicy{signing::PublicKeyOf(key), true};
     const std::string package = Package(bytes);
@@ -271,7 +275,26 @@ TEST_P(SignedPackage, SignedPackageIsRestoredAndATamperedOneNeverIs)
     EXPECT_FALSE(fs::exists(folder.Path("Vendas.exe.pkg")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Database, SignedPackage, ::testing::Values(Source::Database),
+TEST_P(SignedBinaries, WithoutTheSignatureTableSignaturesAreMissing)
+{
+    signatureTable = false;
+    for (const bool required : {false, true}) {
+        SCOPED_TRACE(required);
+        module.reset();
+        user.boxes.clear();
+        fs::remove(folder.Path("vendas.db"));
+        fs::remove(folder.Path("binarios.db"));
+        signatures = SignaturePolicy{signing::PublicKeyOf(key), required};
+        PublishAndRun(bytes, std::nullopt);
+        if (required) {
+            ExpectRefused("has no signature (the table Fw_Assinaturas_Componentes cannot be read");
+        } else {
+            ExpectInstalled(bytes);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, SignedBinaries, ::testing::Values(Source::Database),
                          [](const auto& info) { return SourceName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Sources, SignedTransfer,
