@@ -12,6 +12,10 @@
 // source (SQLite, PostgreSQL) or a SQL Server host through FreeTDS. The database user is
 // the deployment's built-in one unless --user and --password name another.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -32,10 +36,13 @@
 #include "settings/cipher/deployment.h"
 #include "settings/connection_settings.h"
 #include "settings/ini_file.h"
+#include "settings/system_parameters.h"
 #include "signing/file_signature.h"
 #include "signing/key_files.h"
 #include "signing/signature_check.h"
 #include "transfer/component_signatures.h"
+#include "transfer/concatena_caminho.h"
+#include "transfer/platform/ftp_client.h"
 
 namespace {
 
@@ -89,16 +96,22 @@ const kit::cli::Program kProgram{
                  {"--name", "NAME", "the component's name in the application folder (default: FILE's name)"},
                  {"--date", "YYYY-MM-DD", "the date of the version (default: today)"},
                  {"--key", "KEYFILE", "sign what is stored (and copied) with this private key (from keygen)"},
+                 {"--upload",
+                  {},
+                  "also upload the file, and its NAME.sig when signed, to the FTP server the central database's "
+                  "parameters name (FTP_ARQUIVOS_COMPARTILHADOS_*, FTP_DIR_VERSOES_COMPONENTES_DESKTOP)"},
                  {"--copy-to", "FOLDER",
                   "also copy the file, and its NAME.sig when signed, into FOLDER (the shared folder's or the FTP "
                   "server's folder of the versions)"},
              }),
              .usage = "(--ini FILE | --server SERVER --database DATABASE) FILE --version VV.RRR.BBBBB --notes TEXT\n"
-                      "           [--package] [--name NAME] [--date YYYY-MM-DD] [--key KEYFILE] [--copy-to FOLDER]",
+                      "           [--package] [--name NAME] [--date YYYY-MM-DD] [--key KEYFILE] [--upload] [--copy-to "
+                      "FOLDER]",
              .notes = "With --key the signature covers the exact bytes the updater installs (the package file for\n"
                       "--package), the component's name and the version; it is stored in Fw_Assinaturas_Componentes.\n"
                       "With --copy-to the plain file goes to FOLDER under the component's name, its signature beside\n"
-                      "it as NAME.sig."},
+                      "it as NAME.sig; --upload sends both where the updater's FTP source looks for them, each under\n"
+                      "a temporary name first and renamed once complete."},
             {.name = "param",
              .summary = "Sets a system parameter of FW_PARAMETROS (made when missing).",
              .arguments = {{"NAME", "the parameter"}, {"VALUE", "its value"}},
@@ -284,6 +297,47 @@ void CopyToFolder(const std::string& file, const std::string& folder, const std:
     }
 }
 
+// The plain file, and its signature when signed, sent to the FTP server and folder the
+// central database's parameters name, where the updater fetches them.
+void UploadToFtpServer(db::Connection& connection, const std::string& file, const std::string& name,
+                       const std::string& version, const signing::PrivateKey* key)
+{
+    ParameterReader parameters;
+    const auto read = [&](const char* parameter) {
+        std::string value = parameters.Read(connection, parameter);
+        if (value == kParametroNaoExistente || value == kParametroEmBranco) {
+            throw UpdaterError(std::string("--upload: the parameter ") + parameter + " is not set");
+        }
+        return value;
+    };
+    transfer::FtpClient client({read("FTP_ARQUIVOS_COMPARTILHADOS_SERVIDOR"), read("FTP_ARQUIVOS_COMPARTILHADOS_LOGIN"),
+                                read("FTP_ARQUIVOS_COMPARTILHADOS_SENHA"), 21, true});
+    const std::string remote = Concatena_Caminho(read("FTP_DIR_VERSOES_COMPONENTES_DESKTOP"), name);
+    client.Connect();
+    client.Upload(file, remote);
+    if (key != nullptr) {
+        char temporary[] = "/tmp/torvik-publish-XXXXXX";
+        const int fd = mkstemp(temporary);
+        if (fd < 0) {
+            throw UpdaterError(std::string("Cannot create a temporary file: ") + std::strerror(errno));
+        }
+        close(fd);
+        const int error = kit::ReplaceFileAtomically(
+            temporary, signing::FormatSignatureFile(signing::SignFile(*key, file, name, version)));
+        try {
+            if (error != 0) {
+                throw UpdaterError(std::string("Cannot write a temporary file: ") + std::strerror(error));
+            }
+            client.Upload(temporary, SignatureFileName(remote));
+        } catch (...) {
+            unlink(temporary);
+            throw;
+        }
+        unlink(temporary);
+    }
+    std::cout << "Uploaded to " << remote << (key != nullptr ? " with its signature" : "") << "\n";
+}
+
 int Run(kit::cli::CommandLine& line)
 {
     const std::string command(line.CommandName());
@@ -354,6 +408,10 @@ int Run(kit::cli::CommandLine& line)
                       << (published.newComponent ? "new component" : "was " + published.previousVersion) << ", "
                       << published.storedBytes << " bytes stored" << (release.package ? " as a package" : "")
                       << (signingKey ? ", signed" : "") << ")\n";
+            if (line.Has("--upload")) {
+                UploadToFtpServer(connection, file, published.name, release.version,
+                                  signingKey ? &*signingKey : nullptr);
+            }
             if (const std::optional<std::string> folder = line.Value("--copy-to")) {
                 CopyToFolder(file, *folder, published.name, release.version, signingKey ? &*signingKey : nullptr);
                 std::cout << "Copied to " << LocalPath(*folder, published.name)
