@@ -61,8 +61,7 @@ int CreateNewFile(const std::string& path, const std::string& text, mode_t mode)
     return error;
 }
 
-template <size_t N>
-std::array<uint8_t, N> ReadKeyLine(const std::string& path, std::string_view wanted)
+std::array<uint8_t, 32> ReadKeyLine(const std::string& path, std::string_view wanted)
 {
     const kit::FileRead read = kit::ReadWholeFile(path, kMaxKeyFileSize);
     switch (read.status) {
@@ -76,7 +75,16 @@ std::array<uint8_t, N> ReadKeyLine(const std::string& path, std::string_view wan
         case kit::ReadStatus::Failed:
             throw KeyFileError("Key file " + path + ": cannot be read (" + std::strerror(read.error) + ")");
     }
-    std::string_view text = read.bytes;
+    return ParseKeyText(read.bytes, wanted, path);
+}
+
+}  // namespace
+
+std::array<uint8_t, 32> ParseKeyText(std::string_view text, std::string_view wanted, const std::string& fileName)
+{
+    if (text.size() > kMaxKeyFileSize) {
+        throw KeyFileError("Key file " + fileName + ": too large for a key file");
+    }
     size_t number = 0;
     while (!text.empty()) {
         ++number;
@@ -88,17 +96,15 @@ std::array<uint8_t, N> ReadKeyLine(const std::string& path, std::string_view wan
             Blanks(line.substr(0, equals)) != wanted) {
             continue;
         }
-        const std::optional<std::array<uint8_t, N>> key = ArrayFromHex<N>(Blanks(line.substr(equals + 1)));
+        const std::optional<std::array<uint8_t, 32>> key = ArrayFromHex<32>(Blanks(line.substr(equals + 1)));
         if (!key.has_value()) {
-            throw KeyFileError("Key file " + path + ": line " + std::to_string(number) + ": " + std::string(wanted) +
-                               " must be " + std::to_string(2 * N) + " hexadecimal digits");
+            throw KeyFileError("Key file " + fileName + ": line " + std::to_string(number) + ": " +
+                               std::string(wanted) + " must be 64 hexadecimal digits");
         }
         return *key;
     }
-    throw KeyFileError("Key file " + path + ": no \"" + std::string(wanted) + " = …\" line");
+    throw KeyFileError("Key file " + fileName + ": no \"" + std::string(wanted) + " = …\" line");
 }
-
-}  // namespace
 
 void WriteKeyFiles(const std::string& privatePath, const PrivateKey& key)
 {
@@ -128,12 +134,12 @@ PrivateKey ReadPrivateKeyFile(const std::string& path)
     if (stat(path.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         throw KeyFileError("Key file " + path + ": others may read it; allow its owner only (chmod 600)");
     }
-    return ReadKeyLine<32>(path, "private_key");
+    return ReadKeyLine(path, "private_key");
 }
 
 PublicKey ReadPublicKeyFile(const std::string& path)
 {
-    return ReadKeyLine<32>(path, "public_key");
+    return ReadKeyLine(path, "public_key");
 }
 
 }  // namespace torvik::signing

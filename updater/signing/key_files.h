@@ -10,7 +10,10 @@
 // deployment file, which holds the same line.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/updater_error.h"
 #include "signing/ed25519.h"
@@ -31,5 +34,9 @@ void WriteKeyFiles(const std::string& privatePath, const PrivateKey& key);
 // hexadecimal digits. A private key file that others may read is refused.
 PrivateKey ReadPrivateKeyFile(const std::string& path);
 PublicKey ReadPublicKeyFile(const std::string& path);
+
+// The 32-byte key of the line `wanted = …` of a key file's text, named fileName in the
+// errors; throws KeyFileError as the readers above.
+std::array<uint8_t, 32> ParseKeyText(std::string_view text, std::string_view wanted, const std::string& fileName);
 
 }  // namespace torvik::signing
