@@ -4,12 +4,17 @@
 # ExecTorvik, its INI file and a small demo application, then three runs of
 #   ExecTorvik Demo PARAMETER
 # the first updating, the second finding nothing, the third picking up a version
-# published in between. With a display the real windows show; otherwise console mode
-# answers yes.
+# published in between, and a fourth refusing a component changed in the central database
+# after it was signed. The deployment is signed: releases are published with the demo's
+# private key and the updater (built by ./kit demo with the demo's deployment) checks
+# every component against its public key, requiring signatures. With a display the real
+# windows show; otherwise console mode answers yes.
 set -euo pipefail
 
 BUILD="$1"
-PARAMETER="${2:-123}"
+SIGNED_BUILD="$2"  # the updater built with the demo's deployment (public key, signatures required)
+PARAMETER="${3:-123}"
+KEY="$SIGNED_BUILD/demo.key"
 SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 DEMO="$BUILD/demo"
 APP="$DEMO/app"
@@ -27,6 +32,11 @@ application() {  # application VERSION FILE
 
 publish() {
     "$BUILD/updater/torvik-publish" "$@" --server TorvikDemo --database "$DATABASE"
+}
+
+# Every release is signed with the demo's private key.
+release() {  # release FILE OPTIONS...
+    publish add "$@" --key "$KEY"
 }
 
 # ExecTorvik is done when it ends; the application it started runs on its own, so the
@@ -83,16 +93,17 @@ fi
 say "Publishing the releases into a new central database ($DATABASE)"
 publish init
 application 1.0.1 "$DEMO/release/Demo.exe"
-publish add "$DEMO/release/Demo.exe" --version 01.000.00001 --notes "Primeira versão da aplicação." --date 2026-01-12
+step "signed with $KEY; the updater's deployment holds $(grep '^public_key' "$SIGNED_BUILD/demo.key.pub")"
+release "$DEMO/release/Demo.exe" --version 01.000.00001 --notes "Primeira versão da aplicação." --date 2026-01-12
 application 1.0.2 "$DEMO/release/Demo.exe"
-publish add "$DEMO/release/Demo.exe" --version 01.000.00002 \
+release "$DEMO/release/Demo.exe" --version 01.000.00002 \
     --notes $'Nova tela de pedidos.\r\nRelatório de vendas por região.' --date 2026-02-03
-publish add "$SOURCE/Leia-me.txt" --version 01.000.00001 --notes "Instruções." --package --date 2026-02-03
-publish add "$SOURCE/Executar.bat" --version 01.000.00001 --notes "Script de atualização." --date 2026-02-03
+release "$SOURCE/Leia-me.txt" --version 01.000.00001 --notes "Instruções." --package --date 2026-02-03
+release "$SOURCE/Executar.bat" --version 01.000.00001 --notes "Script de atualização." --date 2026-02-03
 publish list
 
 say "The application folder ($APP)"
-cp "$BUILD/updater/ExecTorvik" "$BUILD/updater/regedit" "$APP/"
+cp "$SIGNED_BUILD/updater/ExecTorvik" "$SIGNED_BUILD/updater/regedit" "$APP/"
 application 1.0.1 "$APP/Demo.exe"
 printf '[Conexao Default]\r\nservidor=TorvikDemo\r\nbanco de dados=%s\r\n\r\n[Conexao Binarios]\r\nservidor=TorvikDemo\r\nbanco de dados=%s\r\n\r\n[Componentes]\r\nDemo.exe=01.000.00001\r\n' \
     "$DATABASE" "$DATABASE" > "$APP/Demo.ini"
@@ -113,9 +124,31 @@ show_state
 
 say "A new version is published"
 application 1.0.3 "$DEMO/release/Demo.exe"
-publish add "$DEMO/release/Demo.exe" --version 01.000.00003 --notes "Correção no cálculo de descontos."
+release "$DEMO/release/Demo.exe" --version 01.000.00003 --notes "Correção no cálculo de descontos."
 
 run_updater "Third run: the new version is picked up"
 show_state
 step "the application's own log (version, parameter):"
 sed 's/^/      /' "$APP/launched.log"
+
+say "Someone who can write the central database changes a signed component"
+application 1.0.4 "$DEMO/release/Demo.exe"
+release "$DEMO/release/Demo.exe" --version 01.000.00004 --notes "Versão assinada."
+python3 - "$DATABASE" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+code = db.execute("SELECT Cod_Componente_Desktop FROM FW_COMPONENTES_DESKTOP WHERE Nome_Componente_Desktop = 'Demo.exe'").fetchone()[0]
+db.execute("UPDATE Fw_Conteudos_Binarios SET Conteudo_Binario = ? WHERE Cod_Conteudo_Binario = ? AND Tipo_Conteudo_Binario = 105",
+           (b"#!/bin/sh\necho 'not the published program'\n", code))
+db.commit()
+PY
+step "the stored Demo.exe 01.000.00004 was replaced after it was signed"
+before_refusal="$(sha256sum "$APP/Demo.exe")"
+run_updater "Fourth run: the changed component is refused, the old one stays and starts"
+show_state
+if [[ "$(sha256sum "$APP/Demo.exe")" == "$before_refusal" ]]; then
+    step "Demo.exe is still the signed 01.000.00003 it was"
+else
+    echo "demo: the changed Demo.exe was installed" >&2
+    exit 1
+fi

@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "package/compactador.h"
 #include "settings/cipher/deployment.h"
+#include "signing/file_signature.h"
 
 namespace torvik::publish {
 namespace {
@@ -45,6 +46,27 @@ bool AllDigits(std::string_view text)
 {
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// Fw_Assinaturas_Componentes: the signature of each published version, as 128 hexadecimal
+// digits, found by the updater by code and version.
+void CreateSignatureTable(db::Connection& connection, const Types& types)
+{
+    connection.Execute(std::string("CREATE TABLE Fw_Assinaturas_Componentes (Cod_Componente_Desktop ") + types.integer +
+                       " NOT NULL, Versao VARCHAR(20) NOT NULL, Assinatura VARCHAR(128) NOT NULL, "
+                       "PRIMARY KEY (Cod_Componente_Desktop, Versao))");
+}
+
+bool SignatureTableExists(db::Connection& connection)
+{
+    db::Query probe(connection);
+    probe.SQL = {"SELECT COUNT(*) FROM Fw_Assinaturas_Componentes WHERE 1 = 0"};
+    try {
+        probe.Open();
+        return true;
+    } catch (const db::DatabaseError&) {
+        return false;
+    }
 }
 
 // The part of a component's name after its last folder ("\" in the table, or "/").
@@ -219,6 +241,7 @@ void InitCentralDatabase(db::Connection& connection)
     connection.Execute(
         "CREATE VIEW VW_Fw_Conteudos_Binarios AS SELECT Tipo_Conteudo_Binario, Cod_Conteudo_Binario, "
         "Conteudo_Binario, Nome_Arquivo, Compactado FROM Fw_Conteudos_Binarios");
+    CreateSignatureTable(connection, types);
     connection.Execute(
         "INSERT INTO FW_PARAMETROS (NOME_PARAMETRO, VALOR, CRIPTOGRAFAR) VALUES ('SALVAR_VERSOES_BINARIOS', '1', 0)");
     connection.Execute("INSERT INTO FW_PARAMETROS (NOME_PARAMETRO, VALOR, CRIPTOGRAFAR) VALUES ('USAR_FTP', '0', 0)");
@@ -250,6 +273,11 @@ Published AddVersion(db::Connection& connection, const NewVersion& release)
     if (release.package) {
         content = scratch.Path("content.pkg");
         BuildPackage(release.file, release.name, content);
+    }
+
+    // Outside the transaction: a failed statement would end one on PostgreSQL.
+    if (release.signingKey != nullptr && !SignatureTableExists(connection)) {
+        CreateSignatureTable(connection, types);
     }
 
     Published published;
@@ -311,7 +339,18 @@ Published AddVersion(db::Connection& connection, const NewVersion& release)
     store.SetParameter("ARQUIVO", FileNameOf(name).substr(0, 100));
     store.SetParameter("COMPACTADO", release.package ? 1L : 0L);
     store.ExecSQL();
+    if (release.signingKey != nullptr) {
+        const signing::SignatureFile signature = signing::SignFile(*release.signingKey, content, name, release.version);
+        db::Query sign(connection);
+        sign.SQL = {"INSERT INTO Fw_Assinaturas_Componentes (Cod_Componente_Desktop, Versao, Assinatura)",
+                    "VALUES (:COD, :VERSAO, :ASSINATURA)"};
+        sign.SetParameter("COD", published.code);
+        sign.SetParameter("VERSAO", release.version);
+        sign.SetParameter("ASSINATURA", signing::ToHex(signature.signature));
+        sign.ExecSQL();
+    }
     transaction.Commit();
+    published.name = name;
     published.storedBytes = FileSize(content);
     return published;
 }

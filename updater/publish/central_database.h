@@ -11,6 +11,7 @@
 
 #include "common/updater_error.h"
 #include "platform/database/database.h"
+#include "signing/ed25519.h"
 
 namespace torvik::publish {
 
@@ -36,7 +37,8 @@ bool IsVersionText(std::string_view text);
 bool IsDateText(std::string_view text);
 
 // Creates FW_PARAMETROS, FW_COMPONENTES_DESKTOP, FW_Versoes_Componentes_Desktop,
-// Fw_Conteudos_Binarios and the view VW_Fw_Conteudos_Binarios, all or none, and the
+// Fw_Conteudos_Binarios and the view VW_Fw_Conteudos_Binarios, the table of the
+// components' signatures Fw_Assinaturas_Componentes, all or none, and the
 // parameters a fresh deployment needs (SALVAR_VERSOES_BINARIOS = 1: the updater fetches
 // the components stored here; USAR_FTP = 0). Throws PublishError when the tables are
 // already there.
@@ -49,6 +51,9 @@ struct NewVersion {
     std::string notes;     // Desc_Alteracoes
     std::string date;      // yyyy-mm-dd of the history row
     bool package = false;  // stored as a package of the kit's package writer
+    // Signs the stored content (the package itself, for a package) as the component's
+    // name and version, into Fw_Assinaturas_Componentes; none: no signature.
+    const signing::PrivateKey* signingKey = nullptr;
 };
 
 struct Published {
@@ -56,6 +61,7 @@ struct Published {
     bool newComponent = false;
     std::string previousVersion;  // "" for a new component
     uint64_t storedBytes = 0;     // what the binaries table holds for it
+    std::string name;             // the component's name as the table spells it
 };
 
 // Records a new version of the component: its current version, a history row and its
@@ -63,6 +69,7 @@ struct Published {
 // one transaction, so that a failure changes nothing. A component not yet known gets the
 // next free code. Throws PublishError for a missing file, a malformed version or date, or
 // a version not newer than the current one; db::DatabaseError for the server's refusals.
+// With a signing key, a database made before the signature table existed gets it first.
 Published AddVersion(db::Connection& connection, const NewVersion& release);
 
 // Sets a system parameter (name compared without letter case; the row is made when

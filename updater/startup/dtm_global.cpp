@@ -10,6 +10,7 @@
 #include "settings/cipher/deployment.h"
 #include "settings/connection_settings.h"
 #include "transfer/binaries_source.h"
+#include "transfer/component_signatures.h"
 #include "transfer/component_transfer.h"
 #include "transfer/ftp_source.h"
 #include "transfer/shared_folder_source.h"
@@ -48,7 +49,7 @@ const char* const TdtmGlobal::kBinariesUnreachableText = "Não foi possível con
 const char* const TdtmGlobal::kEndingText = "A aplicação será finalizada.";
 
 TdtmGlobal::TdtmGlobal(const StartupEnvironment& environment, std::vector<Step> laterSteps)
-    : environment_(environment), laterSteps_(std::move(laterSteps))
+    : signatures(SignaturePolicyOf(BuiltInDeployment())), environment_(environment), laterSteps_(std::move(laterSteps))
 {
     try {
         dtmGlobalCreate();
@@ -223,13 +224,14 @@ bool TdtmGlobal::Transfere_Componentes(const UpdateList& list)
     // USAR_FTP is read in any case, but as a number only when it chooses the source.
     const std::string usarFtp = Retorna_Parametro(con, "USAR_FTP");
     const auto parameter = [this](const std::string& name) { return Retorna_Parametro(con, name); };
+    const signing::SignaturePolicy& policy = signatures;
     std::unique_ptr<ComponentSource> source;
     if (UsarBinarios) {
-        source = std::make_unique<BinariesSource>(*binariesModule);
+        source = std::make_unique<BinariesSource>(*binariesModule, policy);
     } else if (StrToInt(usarFtp) == 1) {
-        source = std::make_unique<FtpSource>(parameter, environment_.state.PassiveFtp, environment_.user);
+        source = std::make_unique<FtpSource>(parameter, environment_.state.PassiveFtp, environment_.user, policy);
     } else {
-        source = std::make_unique<SharedFolderSource>(parameter, environment_.user);
+        source = std::make_unique<SharedFolderSource>(parameter, environment_.user, policy);
     }
     NoProgress noProgress;
     const std::string appName = environment_.state.AppName;

@@ -17,6 +17,7 @@
 #include "settings/ini_file.h"
 #include "settings/registry/registry.h"
 #include "settings/system_parameters.h"
+#include "signing/signature_check.h"
 #include "startup/command_line_reader.h"
 #include "startup/program_arguments.h"
 #include "transfer/component_source.h"
@@ -83,6 +84,9 @@ public:
     void RunPostUpdateScript();
     // The pause after each transferred component.
     std::chrono::milliseconds transferPause{300};
+    // Whether and how fetched components' signatures are checked: the deployment's
+    // public key and require_signatures.
+    signing::SignaturePolicy signatures;
 
     static const char* const kUsageText;
     static const char* const kCriticalErrorText;

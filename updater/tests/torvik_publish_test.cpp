@@ -16,6 +16,7 @@
 #include "scratch_folder.h"
 #include "settings/cipher/deployment.h"
 #include "settings/ini_file.h"
+#include "support/ftp_server.h"
 #include "support/started_program.h"
 #include "support/vendas_database.h"
 
@@ -147,6 +148,120 @@ TEST_F(PublishingTool, MistakesAreNamedAndRefusalsFail)
     EXPECT_NE(Publish({"list", "--ini", ini}).output.find("  1  Vendas.exe  01.000.00002  plain, 1 bytes\n"),
               std::string::npos)
         << "nothing changed";
+}
+
+// Keys, signed releases copied to a folder of the versions, and the check by hand.
+TEST_F(PublishingTool, SignsWithANewKeyAndVerifiesByHand)
+{
+    const std::string key = scratch.Path("chave");
+    ASSERT_EQ(Publish({"keygen", key}).exitCode, 0);
+    struct stat status {};
+    ASSERT_EQ(stat(key.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the private key is readable by others";
+    const kit::testing::ProgramRun again = Publish({"keygen", key});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.errors.find("already exists"), std::string::npos) << again.errors;
+
+    const std::string dataSource = testing::NewDataSourceName();
+    const std::string database = scratch.Path("central.db");
+    sources.AddSqlite(dataSource, database);
+    const std::vector<std::string> central = {"--server", dataSource, "--database", database};
+    auto withCentral = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin() + 1, central.begin(), central.end());
+        return arguments;
+    };
+    ASSERT_EQ(Publish(withCentral({"init"})).exitCode, 0);
+    const std::string file = scratch.Write("liberar/vendas.rpt", std::string("relat\0rio", 8));
+    const std::string versions = scratch.Path("rede/versoes");
+    const kit::testing::ProgramRun added =
+        Publish(withCentral({"add", file, "--name", "Relatorios\\vendas.rpt", "--version", "01.000.00002", "--notes",
+                             "x", "--key", key, "--copy-to", versions}));
+    ASSERT_EQ(added.exitCode, 0) << added.errors;
+    const std::string copied = versions + "/Relatorios/vendas.rpt";
+    EXPECT_EQ(scratch.Read("rede/versoes/Relatorios/vendas.rpt"), std::string("relat\0rio", 8));
+
+    const struct {
+        const char* what;
+        std::vector<std::string> extra;
+        std::string contents;
+        int exitCode;
+        const char* output;
+    } cases[] = {
+        {"as published",
+         {},
+         std::string("relat\0rio", 8),
+         0,
+         "good signature of \"Relatorios\\vendas.rpt\" version 01.000.00002"},
+        {"another version asked for",
+         {"--version", "01.000.00003"},
+         std::string("relat\0rio", 8),
+         1,
+         "refused: its signature was made for version 01.000.00002"},
+        {"a byte changed", {}, std::string("relat\1rio", 8), 1, "refused: its signature does not match the file"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        scratch.Write("rede/versoes/Relatorios/vendas.rpt", test.contents);
+        std::vector<std::string> arguments = {"verify", copied, "--public-key", key + ".pub"};
+        arguments.insert(arguments.end(), test.extra.begin(), test.extra.end());
+        const kit::testing::ProgramRun run = Publish(arguments);
+        EXPECT_EQ(run.exitCode, test.exitCode) << run.errors;
+        EXPECT_NE((run.output + run.errors).find(test.output), std::string::npos) << run.output << run.errors;
+    }
+    // A private key others may read is refused before anything is published.
+    chmod(key.c_str(), 0644);
+    const kit::testing::ProgramRun exposed = Publish(withCentral(
+        {"add", file, "--name", "Relatorios\\vendas.rpt", "--version", "01.000.00003", "--notes", "x", "--key", key}));
+    EXPECT_EQ(exposed.exitCode, 1);
+    EXPECT_NE(exposed.errors.find("others may read it"), std::string::npos) << exposed.errors;
+}
+
+// A signed release sent where the updater's FTP source looks: the server and folder of
+// the central database's parameters, the password stored enciphered.
+TEST_F(PublishingTool, UploadsASignedReleaseToTheServerTheParametersName)
+{
+    const std::string key = scratch.Path("chave");
+    ASSERT_EQ(Publish({"keygen", key}).exitCode, 0);
+    fs::create_directories(scratch.Path("ftp"));
+    testing::FtpServer server({{"torvik", "s3nha", scratch.Path("ftp")}}, 0, true);
+    const std::string dataSource = testing::NewDataSourceName();
+    const std::string database = scratch.Path("central.db");
+    sources.AddSqlite(dataSource, database);
+    auto withCentral = [&](std::vector<std::string> arguments) {
+        const std::vector<std::string> central = {"--server", dataSource, "--database", database};
+        arguments.insert(arguments.begin() + 1, central.begin(), central.end());
+        return arguments;
+    };
+    ASSERT_EQ(Publish(withCentral({"init"})).exitCode, 0);
+    const std::string file = scratch.Write("liberar/vendas.rpt", std::string(70000, '\xA5') + "\r\n");
+    const std::vector<std::string> upload = {
+        "add",   file, "--name",  "Relatorios\\vendas.rpt", "--version", "01.000.00002", "--notes", "x",
+        "--key", key,  "--upload"};
+    // Without the parameters there is nowhere to send it: named, after the release is stored.
+    const kit::testing::ProgramRun unnamed = Publish(withCentral(upload));
+    EXPECT_EQ(unnamed.exitCode, 1);
+    EXPECT_NE(unnamed.errors.find("FTP_ARQUIVOS_COMPARTILHADOS_SERVIDOR is not set"), std::string::npos)
+        << unnamed.errors;
+
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"FTP_ARQUIVOS_COMPARTILHADOS_SERVIDOR", server.Host()},
+                                                          {"FTP_ARQUIVOS_COMPARTILHADOS_LOGIN", "torvik"},
+                                                          {"FTP_DIR_VERSOES_COMPONENTES_DESKTOP", "/versoes"}}) {
+        ASSERT_EQ(Publish(withCentral({"param", name, value})).exitCode, 0);
+    }
+    ASSERT_EQ(Publish(withCentral({"param", "FTP_ARQUIVOS_COMPARTILHADOS_SENHA", "s3nha", "--encipher"})).exitCode, 0);
+    std::vector<std::string> next = upload;
+    next[5] = "01.000.00003";
+    const kit::testing::ProgramRun uploaded = Publish(withCentral(next));
+    ASSERT_EQ(uploaded.exitCode, 0) << uploaded.errors;
+    EXPECT_EQ(scratch.Read("ftp/versoes/Relatorios/vendas.rpt"), std::string(70000, '\xA5') + "\r\n");
+    EXPECT_FALSE(fs::exists(scratch.Path("ftp/versoes/Relatorios/vendas.rpt.part")));
+    const kit::testing::ProgramRun verified =
+        Publish({"verify", scratch.Path("ftp/versoes/Relatorios/vendas.rpt"), "--public-key", key + ".pub"});
+    EXPECT_EQ(verified.exitCode, 0) << verified.errors;
+    EXPECT_NE(verified.output.find("good signature of \"Relatorios\\vendas.rpt\" version 01.000.00003"),
+              std::string::npos)
+        << verified.output;
 }
 
 }  // namespace

@@ -4,12 +4,18 @@
 //   torvik-publish add   CONNECTION FILE --version VV.RRR.BBBBB --notes TEXT [--package] [--name NAME] [--date D]
 //   torvik-publish param CONNECTION NAME VALUE [--encipher]
 //   torvik-publish list  CONNECTION
+//   torvik-publish keygen KEYFILE
+//   torvik-publish verify FILE --public-key FILE [--name NAME] [--version VV.RRR.BBBBB] [--signature SIGFILE]
 //
 // CONNECTION is --ini FILE (the updater's own settings file, section "Conexao Default")
 // or --server SERVER --database DATABASE, read as the updater reads them: an ODBC data
 // source (SQLite, PostgreSQL) or a SQL Server host through FreeTDS. The database user is
 // the deployment's built-in one unless --user and --password name another.
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -19,6 +25,9 @@
 #include <vector>
 
 #include "base/cli/command_line.h"
+#include "base/platform/files.h"
+#include "common/paths.h"
+#include "package/platform/package_files.h"
 #include "platform/database/connection_string.h"
 #include "platform/database/data_sources.h"
 #include "platform/database/database.h"
@@ -27,6 +36,13 @@
 #include "settings/cipher/deployment.h"
 #include "settings/connection_settings.h"
 #include "settings/ini_file.h"
+#include "settings/system_parameters.h"
+#include "signing/file_signature.h"
+#include "signing/key_files.h"
+#include "signing/signature_check.h"
+#include "transfer/component_signatures.h"
+#include "transfer/concatena_caminho.h"
+#include "transfer/platform/ftp_client.h"
 
 namespace {
 
@@ -79,14 +95,44 @@ const kit::cli::Program kProgram{
                  {"--package", {}, "store the file packed (the updater restores it)"},
                  {"--name", "NAME", "the component's name in the application folder (default: FILE's name)"},
                  {"--date", "YYYY-MM-DD", "the date of the version (default: today)"},
+                 {"--key", "KEYFILE", "sign what is stored (and copied) with this private key (from keygen)"},
+                 {"--upload",
+                  {},
+                  "also upload the file, and its NAME.sig when signed, to the FTP server the central database's "
+                  "parameters name (FTP_ARQUIVOS_COMPARTILHADOS_*, FTP_DIR_VERSOES_COMPONENTES_DESKTOP)"},
+                 {"--copy-to", "FOLDER",
+                  "also copy the file, and its NAME.sig when signed, into FOLDER (the shared folder's or the FTP "
+                  "server's folder of the versions)"},
              }),
              .usage = "(--ini FILE | --server SERVER --database DATABASE) FILE --version VV.RRR.BBBBB --notes TEXT\n"
-                      "           [--package] [--name NAME] [--date YYYY-MM-DD]"},
+                      "           [--package] [--name NAME] [--date YYYY-MM-DD] [--key KEYFILE] [--upload] [--copy-to "
+                      "FOLDER]",
+             .notes = "With --key the signature covers the exact bytes the updater installs (the package file for\n"
+                      "--package), the component's name and the version; it is stored in Fw_Assinaturas_Componentes.\n"
+                      "With --copy-to the plain file goes to FOLDER under the component's name, its signature beside\n"
+                      "it as NAME.sig; --upload sends both where the updater's FTP source looks for them, each under\n"
+                      "a temporary name first and renamed once complete."},
             {.name = "param",
              .summary = "Sets a system parameter of FW_PARAMETROS (made when missing).",
              .arguments = {{"NAME", "the parameter"}, {"VALUE", "its value"}},
              .options = WithConnection({{"--encipher", {}, "store the value enciphered (CRIPTOGRAFAR = 1)"}}),
              .usage = "(--ini FILE | --server SERVER --database DATABASE) NAME VALUE [--encipher]"},
+            {.name = "keygen",
+             .summary = "Writes a new Ed25519 key pair for signing components: KEYFILE, the private key,\n"
+                        "readable by its owner only, and KEYFILE.pub. Prints the line \"public_key = …\" to put\n"
+                        "in the deployment file. An existing file is never overwritten.",
+             .arguments = {{"KEYFILE", "the private key file to create"}}},
+            {.name = "verify",
+             .summary = "Checks a component file against its signature file (FILE.sig unless --signature names\n"
+                        "another) and a public key, as the updater does before it installs the file.",
+             .arguments = {{"FILE", "the component's file"}},
+             .options =
+                 {
+                     {"--public-key", "FILE", "KEYFILE.pub, or a deployment file with public_key", {}, {}, true},
+                     {"--name", "NAME", "the component's name (default: the one the signature file names)"},
+                     {"--version", "VV.RRR.BBBBB", "the version (default: the one the signature file names)"},
+                     {"--signature", "SIGFILE", "the signature file (default: FILE.sig)"},
+                 }},
             {.name = "list",
              .summary = "Prints the components with their versions, stored contents and history, and the\n"
                         "system parameters.",
@@ -96,7 +142,7 @@ const kit::cli::Program kProgram{
     .exitCodes = {{0, "done"},
                   {1,
                    "refused or failed: a missing file, a version not newer than the current one, the "
-                   "database's own error"}},
+                   "database's own error, a key file that cannot be read, a signature that does not verify"}},
 };
 
 std::string Today()
@@ -192,15 +238,123 @@ void PrintListing(const publish::Listing& listing)
     }
 }
 
+int KeyGen(kit::cli::CommandLine& line)
+{
+    const std::string& keyFile = line.Operands()[0];
+    const signing::PrivateKey key = signing::NewPrivateKey();
+    signing::WriteKeyFiles(keyFile, key);
+    std::cout << "Private key written to " << keyFile << " (keep it secret), public key to " << keyFile
+              << ".pub.\nPut this line in the deployment file:\npublic_key = "
+              << signing::ToHex(signing::PublicKeyOf(key)) << "\n";
+    return 0;
+}
+
+int Verify(kit::cli::CommandLine& line)
+{
+    const std::string& file = line.Operands()[0];
+    const std::string signatureFile = line.ValueOr("--signature", SignatureFileName(file));
+    signing::SignaturePolicy policy;
+    policy.publicKey = signing::ReadPublicKeyFile(*line.Value("--public-key"));
+    policy.required = true;
+    const signing::FoundSignature found = ReadLocalSignatureFile(signatureFile);
+    const std::string name = line.ValueOr("--name", found.madeForComponent);
+    const std::string version = line.ValueOr("--version", found.madeForVersion);
+    try {
+        signing::CheckComponentSignature(policy, name, version, signing::DigestOfFile(file), found);
+    } catch (const signing::SignatureRefused& refused) {
+        return line.Failure(file + ": refused: " + refused.Reason());
+    }
+    std::cout << file << ": good signature of \"" << name << "\" version " << version << "\n";
+    return 0;
+}
+
+// The plain file copied under the component's name into folder, with its signature
+// beside it when signed; each takes its place only once complete.
+void CopyToFolder(const std::string& file, const std::string& folder, const std::string& name,
+                  const std::string& version, const signing::PrivateKey* key)
+{
+    const std::string target = LocalPath(folder, name);
+    fs::create_directories(fs::path(target).parent_path());
+    {
+        package::InputFile input(file);
+        package::OutputFile output(target);
+        std::vector<char> chunk(256 * 1024);
+        size_t count = 0;
+        while ((count = input.Read(chunk.data(), chunk.size())) > 0) {
+            output.Write(chunk.data(), count);
+        }
+        if (input.Failed()) {
+            throw UpdaterError("Cannot read \"" + file + "\".");
+        }
+        output.Commit();
+    }
+    if (key != nullptr) {
+        const std::string text = signing::FormatSignatureFile(signing::SignFile(*key, file, name, version));
+        const int error = kit::ReplaceFileAtomically(SignatureFileName(target), text);
+        if (error != 0) {
+            throw UpdaterError("Cannot write \"" + SignatureFileName(target) + "\": " + std::strerror(error) + ".");
+        }
+    }
+}
+
+// The plain file, and its signature when signed, sent to the FTP server and folder the
+// central database's parameters name, where the updater fetches them.
+void UploadToFtpServer(db::Connection& connection, const std::string& file, const std::string& name,
+                       const std::string& version, const signing::PrivateKey* key)
+{
+    ParameterReader parameters;
+    const auto read = [&](const char* parameter) {
+        std::string value = parameters.Read(connection, parameter);
+        if (value == kParametroNaoExistente || value == kParametroEmBranco) {
+            throw UpdaterError(std::string("--upload: the parameter ") + parameter + " is not set");
+        }
+        return value;
+    };
+    transfer::FtpClient client({read("FTP_ARQUIVOS_COMPARTILHADOS_SERVIDOR"), read("FTP_ARQUIVOS_COMPARTILHADOS_LOGIN"),
+                                read("FTP_ARQUIVOS_COMPARTILHADOS_SENHA"), 21, true});
+    const std::string remote = Concatena_Caminho(read("FTP_DIR_VERSOES_COMPONENTES_DESKTOP"), name);
+    client.Connect();
+    client.Upload(file, remote);
+    if (key != nullptr) {
+        char temporary[] = "/tmp/torvik-publish-XXXXXX";
+        const int fd = mkstemp(temporary);
+        if (fd < 0) {
+            throw UpdaterError(std::string("Cannot create a temporary file: ") + std::strerror(errno));
+        }
+        close(fd);
+        const int error = kit::ReplaceFileAtomically(
+            temporary, signing::FormatSignatureFile(signing::SignFile(*key, file, name, version)));
+        try {
+            if (error != 0) {
+                throw UpdaterError(std::string("Cannot write a temporary file: ") + std::strerror(error));
+            }
+            client.Upload(temporary, SignatureFileName(remote));
+        } catch (...) {
+            unlink(temporary);
+            throw;
+        }
+        unlink(temporary);
+    }
+    std::cout << "Uploaded to " << remote << (key != nullptr ? " with its signature" : "") << "\n";
+}
+
 int Run(kit::cli::CommandLine& line)
 {
     const std::string command(line.CommandName());
+    if (command == "keygen" || command == "verify") {
+        try {
+            return command == "keygen" ? KeyGen(line) : Verify(line);
+        } catch (const std::exception& error) {
+            return line.Failure(error.what());
+        }
+    }
     int exitCode = 0;
     const std::optional<Target> target = ChooseTarget(line, exitCode);
     if (!target) {
         return exitCode;
     }
     std::optional<std::string> date;
+    std::optional<signing::PrivateKey> signingKey;
     if (command == "add") {
         const std::string version = *line.Value("--version");
         if (!publish::IsVersionText(version)) {
@@ -213,6 +367,13 @@ int Run(kit::cli::CommandLine& line)
         const std::string& file = line.Operands()[0];
         if (!fs::is_regular_file(file)) {
             return line.Failure("cannot read '" + file + "': " + (fs::exists(file) ? "not a file" : "no such file"));
+        }
+        if (line.Value("--key").has_value()) {
+            try {
+                signingKey = signing::ReadPrivateKeyFile(*line.Value("--key"));
+            } catch (const std::exception& error) {
+                return line.Failure(error.what());
+            }
         }
     }
     if (command == "init" && NamesSqliteFile(target->server) && !fs::exists(target->database)) {
@@ -240,11 +401,22 @@ int Run(kit::cli::CommandLine& line)
                                               *line.Value("--version"),
                                               *line.Value("--notes"),
                                               *date,
-                                              line.Has("--package")};
+                                              line.Has("--package"),
+                                              signingKey ? &*signingKey : nullptr};
             const publish::Published published = publish::AddVersion(connection, release);
             std::cout << release.name << " " << release.version << " published (code " << published.code << ", "
                       << (published.newComponent ? "new component" : "was " + published.previousVersion) << ", "
-                      << published.storedBytes << " bytes stored" << (release.package ? " as a package" : "") << ")\n";
+                      << published.storedBytes << " bytes stored" << (release.package ? " as a package" : "")
+                      << (signingKey ? ", signed" : "") << ")\n";
+            if (line.Has("--upload")) {
+                UploadToFtpServer(connection, file, published.name, release.version,
+                                  signingKey ? &*signingKey : nullptr);
+            }
+            if (const std::optional<std::string> folder = line.Value("--copy-to")) {
+                CopyToFolder(file, *folder, published.name, release.version, signingKey ? &*signingKey : nullptr);
+                std::cout << "Copied to " << LocalPath(*folder, published.name)
+                          << (signingKey ? " with its signature" : "") << "\n";
+            }
         } else if (command == "param") {
             publish::SetParameter(connection, line.Operands()[0], line.Operands()[1], line.Has("--encipher"));
         } else {

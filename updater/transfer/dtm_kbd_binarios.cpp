@@ -53,6 +53,10 @@ bool TdtmKBD_Binarios::SaveToFile_Conteudo_Binario(const std::string& target, in
             return packed ? package : target;
         };
         options.progress = OnProgress;
+        options.received = OnContent;
+        if (OnContentComplete) {
+            options.beforeCommit = [this](const db::Query&) { OnContentComplete(); };
+        }
         found = query.StreamToFile("CONTEUDO_BINARIO", target, options);
     } catch (const db::FileWriteError& error) {
         throw UpdaterError(kCannotSave + std::string(error.what()));

@@ -29,6 +29,12 @@ public:
     // Called with the bytes written so far and the total (0 when not known), as the
     // content or the package's files arrive.
     std::function<void(uint64_t done, uint64_t total)> OnProgress;
+    // Called with the stored content's bytes as they arrive (the package itself, for a
+    // package), and once it is whole, before it takes its name and before a package is
+    // restored: what OnContentComplete throws leaves every file as it was and goes to
+    // the caller as it is.
+    std::function<void(const void* bytes, size_t count)> OnContent;
+    std::function<void()> OnContentComplete;
 
     db::Connection conBinarios;
     db::Query qrySelect_Fw_Conteudos_Binarios;

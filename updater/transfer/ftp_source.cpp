@@ -1,15 +1,18 @@
 #include "transfer/ftp_source.h"
 
+#include <optional>
 #include <thread>
 
 #include "package/platform/package_files.h"
 #include "settings/system_parameters.h"
+#include "signing/signature_file.h"
+#include "transfer/component_signatures.h"
 #include "transfer/concatena_caminho.h"
 
 namespace torvik {
 
-FtpSource::FtpSource(ParameterReader parameter, bool passive, UserInteraction& user)
-    : parameter_(std::move(parameter)), passive_(passive), user_(user)
+FtpSource::FtpSource(ParameterReader parameter, bool passive, UserInteraction& user, signing::SignaturePolicy policy)
+    : parameter_(std::move(parameter)), passive_(passive), user_(user), policy_(std::move(policy))
 {
 }
 
@@ -51,15 +54,57 @@ bool FtpSource::Prepare()
     return false;
 }
 
+signing::FoundSignature FtpSource::DownloadSignature(const std::string& remote)
+{
+    const std::string remoteSignature = SignatureFileName(remote);
+    std::string text;
+    bool tooLong = false;
+    try {
+        client_->Download(
+            remoteSignature,
+            [&](const char* bytes, size_t count) {
+                if (text.size() + count > signing::kMaxSignatureFileSize) {
+                    tooLong = true;
+                    throw UpdaterError("longer than " + std::to_string(signing::kMaxSignatureFileSize) + " bytes");
+                }
+                text.append(bytes, count);
+            },
+            nullptr);
+    } catch (const transfer::FtpError& error) {
+        if (tooLong) {
+            return signing::FoundSignature::Unreadable("the signature file \"" + remoteSignature +
+                                                       "\" is longer than " +
+                                                       std::to_string(signing::kMaxSignatureFileSize) + " bytes");
+        }
+        return signing::FoundSignature::Missing(error.what());
+    }
+    return signing::FoundSignature::FromFileText(text, remoteSignature);
+}
+
 FetchResult FtpSource::Fetch(const ComponentJob& job, ProgressDisplay& progress)
 {
     const std::string remote = Concatena_Caminho(folder_, job.name);
-    // The file is written beside the target; an incomplete one never takes its place.
+    // The file is written beside the target; an incomplete or refused one never takes
+    // its place.
     try {
+        std::optional<signing::FoundSignature> signature;
+        if (policy_.Checks()) {
+            signature = DownloadSignature(remote);
+        }
+        signing::ContentHasher hasher;
         package::OutputFile file(job.target);
         client_->Download(
-            remote, [&file](const char* bytes, size_t count) { file.Write(bytes, count); },
+            remote,
+            [&](const char* bytes, size_t count) {
+                file.Write(bytes, count);
+                if (signature.has_value()) {
+                    hasher.Update(bytes, count);
+                }
+            },
             [&progress](uint64_t received, uint64_t total) { progress.ShowBytes(received, total); });
+        if (signature.has_value()) {
+            signing::CheckComponentSignature(policy_, job.name, job.version, hasher.Finish(), *signature);
+        }
         file.Commit();
     } catch (const std::exception&) {
         progress.Hide();

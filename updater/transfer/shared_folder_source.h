@@ -6,6 +6,7 @@
 #include <string>
 
 #include "run/user_interaction.h"
+#include "signing/signature_check.h"
 #include "transfer/component_source.h"
 
 namespace torvik {
@@ -14,14 +15,17 @@ class SharedFolderSource : public ComponentSource {
 public:
     using ParameterReader = std::function<std::string(const std::string& name)>;
 
-    SharedFolderSource(ParameterReader parameter, UserInteraction& user);
+    // With a public key in policy, each component is checked against source folder +
+    // name + ".sig" before it takes its place.
+    SharedFolderSource(ParameterReader parameter, UserInteraction& user, signing::SignaturePolicy policy = {});
 
     // Reads the shared root and the folder of the versions under it, refusing the first
     // that is not set.
     bool Prepare() override;
     // Copies source folder + name over working directory + name (the destination is in
     // the working directory, which need not be the application folder). A copy that
-    // fails hides the progress window and says so; the run goes on.
+    // fails hides the progress window and says so; the run goes on. A refused signature
+    // is a copy not made, its reason added to the box.
     FetchResult Fetch(const ComponentJob& job, ProgressDisplay& progress) override;
 
     const std::string& SourceFolder() const { return folder_; }
@@ -29,6 +33,7 @@ public:
 private:
     ParameterReader parameter_;
     UserInteraction& user_;
+    signing::SignaturePolicy policy_;
     std::string folder_;
 };
 

@@ -183,6 +183,11 @@ public:
         // Called after each chunk with the bytes written and the column's length (0 when
         // the driver does not tell it).
         std::function<void(uint64_t written, uint64_t total)> progress;
+        // Called with each chunk's bytes as they are written.
+        std::function<void(const void* bytes, size_t count)> received;
+        // Called once the file is complete and the row read, before the file takes its
+        // place: what it throws leaves the path as it was and the file is removed.
+        std::function<void(const Query& row)> beforeCommit;
     };
     bool StreamToFile(const std::string& binaryColumn, const std::string& path, const StreamOptions& options);
 

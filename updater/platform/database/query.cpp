@@ -270,7 +270,7 @@ std::optional<std::string> ReadText(const OdbcHandle& statement, SQLUSMALLINT co
 // One column of the current row into the file, a chunk at a time; a null writes nothing.
 // The first chunk's indicator tells the column's length, when the driver knows it.
 void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile& file,
-                  const std::function<void(uint64_t, uint64_t)>& progress)
+                  const Query::StreamOptions& options)
 {
     std::vector<unsigned char> chunk(kBinaryChunk);
     const auto room = static_cast<SQLLEN>(chunk.size());
@@ -292,9 +292,12 @@ void StreamColumn(const OdbcHandle& statement, SQLUSMALLINT column, StreamedFile
         const bool whole = indicator != SQL_NO_TOTAL && indicator <= room;
         const auto count = static_cast<size_t>(whole ? std::max<SQLLEN>(indicator, 0) : room);
         file.Write(chunk.data(), count);
+        if (options.received) {
+            options.received(chunk.data(), count);
+        }
         written += count;
-        if (progress) {
-            progress(written, total);
+        if (options.progress) {
+            options.progress(written, total);
         }
         if (result == SQL_SUCCESS || whole) {
             return;
@@ -500,13 +503,16 @@ bool Query::StreamToFile(const std::string& binaryColumn, const std::string& pat
     for (size_t i = 0; i < result->columns.size(); ++i) {
         const auto number = static_cast<SQLUSMALLINT>(i + 1);
         if (i == *streamed) {
-            StreamColumn(statement, number, file, options.progress);
+            StreamColumn(statement, number, file, options);
         } else if (result->columns[i].kept) {
             row[i] = ReadText(statement, number);
         }
     }
     result->rows.push_back(std::move(row));
     result_ = std::move(result);
+    if (options.beforeCommit) {
+        options.beforeCommit(*this);
+    }
     file.Commit(options.finalPath ? options.finalPath(*this) : path);
     return true;
 }

@@ -126,6 +126,41 @@ TEST_P(Publishing, WhatIsPublishedTheUpdaterFetchesAndRecords)
     EXPECT_FALSE(fs::exists(folder.Path("Vendas.exe.pkg")));
 }
 
+// Signed releases: the updater with the public key installs what was published and
+// refuses content that someone changed in the binaries table afterwards. The signature
+// table is made by init, and by a signed release in a database made before it existed.
+TEST_P(Publishing, SignedReleasesAreInstalledAndContentChangedAfterwardsIsRefused)
+{
+    const signing::PrivateKey key = signing::NewPrivateKey();
+    const std::string vendas = std::string("\0\x01\xff", 3) + std::string(50000, 'v');
+    publish::InitCentralDatabase(central);
+    central.Execute("DROP TABLE Fw_Assinaturas_Componentes");
+    publish::NewVersion release = Release("Vendas.exe", "01.000.00002", vendas, true);
+    release.signingKey = &key;
+    publish::AddVersion(central, release);
+    release = Release("Estoque.dll", "03.000.00001", "estoque publicado");
+    release.signingKey = &key;
+    const long estoque = publish::AddVersion(central, release).code;
+    // Someone who can write the binaries table replaces the stored Estoque.dll.
+    central.Execute("DELETE FROM Fw_Conteudos_Binarios WHERE Cod_Conteudo_Binario = " + std::to_string(estoque));
+    testing::AddContent(central, {estoque, 105, std::string("estoque trocado"), 0}, GetParam() == Backend::Postgres);
+    central.Close();
+
+    folder.Write("Vendas.ini", folder.Read("Vendas.ini") + "[Componentes]\r\nVendas.exe=01.000.00001\r\n");
+    folder.Write("Vendas.exe", "old");
+    signatures = signing::SignaturePolicy{signing::PublicKeyOf(key), true};
+    const auto module = RunCheck(true);
+    EXPECT_TRUE(folder.Read("Vendas.exe") == vendas) << "the signed package was not restored";
+    EXPECT_EQ(Recorded("Vendas.exe"), "01.000.00002");
+    EXPECT_FALSE(fs::exists(folder.Path("Estoque.dll")));
+    EXPECT_EQ(Recorded("Estoque.dll"), "(none)");
+    ASSERT_FALSE(user.boxes.empty());
+    EXPECT_NE(user.boxes.back().text.find("\"Estoque.dll\" (version 03.000.00001) was not installed: its signature "
+                                          "does not match the file"),
+              std::string::npos)
+        << user.boxes.back().text;
+}
+
 TEST_P(Publishing, RefusedReleasesChangeNothing)
 {
     publish::InitCentralDatabase(central);

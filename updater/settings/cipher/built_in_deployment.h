@@ -14,5 +14,8 @@ extern const CipherKind kCipher;
 extern const std::array<uint8_t, 16> kComplementedPassPhrase;
 extern const char kEncipheredUserId[];
 extern const char kEncipheredPassword[];
+// The public key that components' signatures are checked against, 64 hex digits; "" none.
+extern const char kPublicKeyHex[];
+extern const bool kRequireSignatures;
 
 }  // namespace torvik::built_in

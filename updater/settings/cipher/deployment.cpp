@@ -7,7 +7,8 @@ namespace torvik {
 
 const Deployment& BuiltInDeployment()
 {
-    static const Deployment deployment{built_in::kCipher, built_in::kEncipheredUserId, built_in::kEncipheredPassword};
+    static const Deployment deployment{built_in::kCipher, built_in::kEncipheredUserId, built_in::kEncipheredPassword,
+                                       built_in::kPublicKeyHex, built_in::kRequireSignatures};
     return deployment;
 }
 

@@ -14,6 +14,8 @@ struct Deployment {
     CipherKind cipher;
     std::string encipheredUserId;    // Base64, deciphers to the database user ID
     std::string encipheredPassword;  // Base64, deciphers to the database password
+    std::string publicKeyHex;        // Ed25519 key for components' signatures; "" none
+    bool requireSignatures;          // a component without a signature is not installed
 };
 
 const Deployment& BuiltInDeployment();

@@ -64,7 +64,8 @@ private:
         }
         const std::string key(Trim(line.substr(0, equals)));
         const std::string_view value = Trim(line.substr(equals + 1));
-        static const std::set<std::string> kKeys = {"cipher", "pass_phrase", "pass_phrase_hex", "user_id", "password"};
+        static const std::set<std::string> kKeys = {"cipher",   "pass_phrase", "pass_phrase_hex",   "user_id",
+                                                    "password", "public_key",  "require_signatures"};
         if (kKeys.count(key) == 0) {
             Fail("unknown key \"" + key + "\"");
         }
@@ -81,6 +82,16 @@ private:
             }
             passPhraseGiven_ = true;
             file_.passPhrase = key == "pass_phrase" ? PassPhrase(value) : HexPassPhrase(value);
+        } else if (key == "public_key") {
+            if (value.size() != 64 || value.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos) {
+                Fail("public_key must be 64 hexadecimal digits (an Ed25519 public key)");
+            }
+            file_.publicKeyHex = value;
+        } else if (key == "require_signatures") {
+            if (value != "yes" && value != "no") {
+                Fail("require_signatures must be yes or no");
+            }
+            file_.requireSignatures = value == "yes";
         } else {
             if (!IsEnciphered16Bytes(value)) {
                 Fail(key + " must be 24 Base64 characters (16 enciphered bytes)");
@@ -128,6 +139,9 @@ private:
             if (seen_.count(key) == 0) {
                 Fail(std::string(key) + " is missing");
             }
+        }
+        if (file_.requireSignatures && file_.publicKeyHex.empty()) {
+            Fail("require_signatures = yes needs public_key");
         }
         return file_;
     }

@@ -8,6 +8,12 @@
 //   pass_phrase_hex  the 16 bytes as 32 hexadecimal digits (for any other bytes)
 //   user_id          the enciphered database user ID, 24 Base64 characters
 //   password         the enciphered database password, 24 Base64 characters
+//   public_key       optional: the Ed25519 public key (64 hexadecimal digits, as
+//                    `torvik-publish keygen` prints it) that every fetched component's
+//                    signature is checked against; none: components are not checked
+//   require_signatures  optional, yes or no (the default): with yes a component without
+//                    a signature is not installed (a bad signature never is); needs
+//                    public_key
 //
 // Blanks around keys and values are not part of them; blank lines and lines starting
 // with "#" are skipped; lines end with LF or CR LF.
@@ -31,10 +37,13 @@ struct DeploymentFile {
     std::string passPhrase;  // 16 bytes
     std::string encipheredUserId;
     std::string encipheredPassword;
+    std::string publicKeyHex;  // "" when the deployment names none
+    bool requireSignatures = false;
 };
 
 // Raises DeploymentFileError, naming the line, for anything the format does not allow:
-// an unknown, repeated or missing key, a line without "=", an unknown cipher, a pass
+// an unknown, repeated or missing key, a public key that is not 64 hex digits,
+// require_signatures other than yes or no, or yes without a public key, a line without "=", an unknown cipher, a pass
 // phrase other than 16 bytes, a credential that is not 16 enciphered bytes in Base64.
 DeploymentFile ParseDeploymentFile(std::string_view text);
 

@@ -8,12 +8,15 @@
 
 namespace torvik::testing {
 
-FtpServer::FtpServer(const std::vector<User>& users, long sendLimit)
+FtpServer::FtpServer(const std::vector<User>& users, long sendLimit, bool writable)
 {
     std::vector<std::string> arguments = {"/usr/bin/python3", FTP_SERVER_SCRIPT};
     if (sendLimit > 0) {
         arguments.push_back("--send-limit");
         arguments.push_back(std::to_string(sendLimit));
+    }
+    if (writable) {
+        arguments.push_back("--writable");
     }
     for (const User& user : users) {
         arguments.push_back(user.name + ":" + user.password + ":" + user.home);

@@ -22,9 +22,10 @@ public:
         std::string home;
     };
 
-    // sendLimit: bytes per second each data connection sends at most (0: no limit).
+    // sendLimit: bytes per second each data connection sends at most (0: no limit);
+    // writable: the users may also store, rename and make folders.
     // Throws std::runtime_error when the server does not start.
-    explicit FtpServer(const std::vector<User>& users, long sendLimit = 0);
+    explicit FtpServer(const std::vector<User>& users, long sendLimit = 0, bool writable = false);
     ~FtpServer();
     FtpServer(const FtpServer&) = delete;
     FtpServer& operator=(const FtpServer&) = delete;

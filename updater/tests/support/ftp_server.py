@@ -1,9 +1,11 @@
 """An FTP server for the updater's tests, on loopback only.
 
-    ftp_server.py [--send-limit BYTES_PER_SECOND] USER:PASSWORD:HOME ...
+    ftp_server.py [--send-limit BYTES_PER_SECOND] [--writable] USER:PASSWORD:HOME ...
 
+With --writable the users may also store, rename and make folders (for publishing).
 Prints the port it listens on, on a line of its own, then serves until it is killed.
-Passive connections use ports the system chooses; active mode (PORT) is accepted from
+Passive connections use ports the system chooses;
+active mode(PORT) is accepted from
 loopback addresses only.
 """
 import sys
@@ -18,10 +20,14 @@ def main(arguments):
     if len(arguments) >= 2 and arguments[0] == "--send-limit":
         send_limit = int(arguments[1])
         arguments = arguments[2:]
+    permissions = "elr"
+    if arguments and arguments[0] == "--writable":
+        permissions = "elradfmw"
+        arguments = arguments[1:]
     authorizer = DummyAuthorizer()
     for user in arguments:
         name, password, home = user.split(":", 2)
-        authorizer.add_user(name, password, home, perm="elr")
+        authorizer.add_user(name, password, home, perm=permissions)
     handler = FTPHandler
     handler.authorizer = authorizer
     if send_limit > 0:

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/registry/registry.h"
+#include "signing/signature_check.h"
 #include "support/startup_sandbox.h"
 
 namespace torvik::testing {
@@ -44,6 +46,9 @@ protected:
         user.answers = {accept};
         return Run(std::move(afterProgram), {[this](TdtmGlobal& module) {
                        module.transferPause = std::chrono::milliseconds(0);
+                       if (signatures.has_value()) {
+                           module.signatures = *signatures;
+                       }
                        module.PostUpdateScript = [this](TdtmGlobal&) { ++postUpdateScripts; };
                        module.Verifica_Versoes();
                    }});
@@ -73,6 +78,8 @@ protected:
         return texts;
     }
 
+    // The signature checks of the run; none: the built-in deployment's.
+    std::optional<signing::SignaturePolicy> signatures;
     std::string mainSource;
     std::string mainFile;
     int postUpdateScripts = 0;

@@ -117,4 +117,15 @@ void CreateContents(db::Connection& connection, const std::vector<ContentRow>& c
     }
 }
 
+void CreateSignatures(db::Connection& connection, const std::vector<SignatureRow>& rows)
+{
+    connection.Execute(
+        "CREATE TABLE Fw_Assinaturas_Componentes (Cod_Componente_Desktop INTEGER, Versao VARCHAR(20), "
+        "Assinatura VARCHAR(200))");
+    for (const SignatureRow& row : rows) {
+        connection.Execute("INSERT INTO Fw_Assinaturas_Componentes VALUES (" + std::to_string(row.code) + ", " +
+                           Literal(row.version) + ", " + Literal(row.signature) + ")");
+    }
+}
+
 }  // namespace torvik::testing

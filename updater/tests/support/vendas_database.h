@@ -57,6 +57,15 @@ void CreateComponents(db::Connection& connection, const std::vector<ComponentRow
 void CreateContents(db::Connection& connection, const std::vector<ContentRow>& contents, bool postgres = false);
 void AddContent(db::Connection& connection, const ContentRow& row, bool postgres = false);
 
+struct SignatureRow {
+    long code;
+    std::string version;
+    std::optional<std::string> signature;  // as stored: 128 hex digits; null when absent
+};
+
+// Creates the table of components' signatures Fw_Assinaturas_Componentes and fills it.
+void CreateSignatures(db::Connection& connection, const std::vector<SignatureRow>& rows);
+
 // A connection to the SQLite file reached through dataSource.
 void Connect(db::Connection& connection, const std::string& dataSource, const std::string& file);
 

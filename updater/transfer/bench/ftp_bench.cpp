@@ -20,6 +20,7 @@
 #include "package/platform/package_files.h"
 #include "run_program.h"
 #include "scratch_folder.h"
+#include "support/bench_files.h"
 #include "support/bench_measure.h"
 #include "support/ftp_server.h"
 #include "transfer/platform/ftp_client.h"
@@ -27,22 +28,7 @@
 namespace {
 
 using torvik::testing::MeasurePhase;
-
-void WriteRandomFile(const std::string& path, size_t megabytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    std::vector<uint32_t> block(256 * 1024);
-    uint32_t state = 2463534242u;
-    for (size_t written = 0; written < megabytes; ++written) {
-        for (uint32_t& word : block) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            word = state;
-        }
-        out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 4));
-    }
-}
+using torvik::testing::WriteRandomFile;
 
 }  // namespace
 

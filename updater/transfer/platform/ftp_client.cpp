@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace torvik::transfer {
@@ -49,6 +52,11 @@ int Report(void* data, curl_off_t total, curl_off_t received, curl_off_t, curl_o
         }
     }
     return 0;
+}
+
+size_t Send(char* buffer, size_t size, size_t count, void* data)
+{
+    return std::fread(buffer, size, count, static_cast<std::FILE*>(data));
 }
 
 }  // namespace
@@ -147,6 +155,45 @@ void FtpClient::Download(const std::string& remotePath, const Sink& sink, const 
         } catch (const std::exception& error) {
             throw FtpError("FTP " + remotePath + ": " + error.what());
         }
+    }
+    if (result != CURLE_OK) {
+        throw FtpError("FTP " + remotePath + ": " +
+                       (handle_->error[0] != '\0' ? std::string(handle_->error) : curl_easy_strerror(result)));
+    }
+}
+
+void FtpClient::Upload(const std::string& localFile, const std::string& remotePath)
+{
+    if (remotePath.find_first_of("\r\n") != std::string::npos) {
+        throw FtpError("FTP " + remotePath + ": a name with a line break cannot be sent");
+    }
+    std::FILE* file = std::fopen(localFile.c_str(), "rb");
+    if (file == nullptr) {
+        throw FtpError("Cannot read \"" + localFile + "\": " + std::strerror(errno));
+    }
+    const std::string name = remotePath.substr(remotePath.rfind('/') + 1);
+    const std::string partial = name + ".part";
+    // Sent into the file's folder (curl changes into it), then renamed there.
+    curl_slist* rename = curl_slist_append(nullptr, ("RNFR " + partial).c_str());
+    rename = curl_slist_append(rename, ("RNTO " + name).c_str());
+    CURL* curl = handle_->curl;
+    handle_->error[0] = '\0';
+    const std::string url = Url(remotePath + ".part");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, Send);
+    curl_easy_setopt(curl, CURLOPT_READDATA, file);
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename);
+    const CURLcode result = curl_easy_perform(curl);
+    const bool readFailed = std::ferror(file) != 0;
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, nullptr);
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    curl_slist_free_all(rename);
+    std::fclose(file);
+    if (readFailed) {
+        throw FtpError("Cannot read \"" + localFile + "\".");
     }
     if (result != CURLE_OK) {
         throw FtpError("FTP " + remotePath + ": " +

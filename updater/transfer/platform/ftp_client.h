@@ -42,6 +42,12 @@ public:
     // incomplete.
     void Download(const std::string& remotePath, const Sink& sink, const Progress& progress);
 
+    // Uploads a local file to a path relative to the login folder, in binary: sent under
+    // the name + ".part" (its folders made when missing) and renamed to the name once
+    // complete, so that a reader never takes a file half sent. Throws FtpError with the
+    // reason (a name with a line break is refused).
+    void Upload(const std::string& localFile, const std::string& remotePath);
+
     // The URL of a path relative to the login folder, each segment escaped.
     std::string Url(const std::string& remotePath) const;
 

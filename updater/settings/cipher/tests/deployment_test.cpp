@@ -48,6 +48,8 @@ TEST(BuiltInDeployment, HoldsTheValuesOfTheDeploymentFile)
     EXPECT_EQ(BuiltInDeployment().encipheredUserId, file.encipheredUserId);
     EXPECT_EQ(BuiltInDeployment().encipheredPassword, file.encipheredPassword);
     EXPECT_EQ(DeploymentPassPhrase(), file.passPhrase);
+    EXPECT_EQ(BuiltInDeployment().publicKeyHex, file.publicKeyHex);
+    EXPECT_EQ(BuiltInDeployment().requireSignatures, file.requireSignatures);
 }
 
 TEST(BuiltInDeployment, CredentialsDecipherToEightToFifteenCharacters)
@@ -101,6 +103,7 @@ struct FileCase {
 
 const char* const kUser = "Vt247GAvg6ZSwsqaCUTcxQ==";
 const char* const kPassword = "SsL52GsOmYIbxpvwRkTcwg==";
+const char* const kPublicKey = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
 
 std::string Credentials()
 {
@@ -161,6 +164,26 @@ std::vector<FileCase> FileCases()
          "pass_phrase = 0123456789abcdef\nuser_id = " + std::string(kUser) + "\npassword = SsL52GsOm-IbxpvwRkTcwg==",
          false, "password must be 24 Base64"},
         {"NUL byte", "pass_phrase = 0123456789abcdef\n#\0\n"s + credentials, false, "NUL byte"},
+        {"public key and signatures required",
+         "pass_phrase = 0123456789abcdef\n" + credentials + "public_key = " + std::string(kPublicKey) +
+             "\nrequire_signatures = yes\n",
+         true, ""},
+        {"public key, signatures optional",
+         "pass_phrase = 0123456789abcdef\n" + credentials +
+             "require_signatures = no\npublic_key = " + std::string(kPublicKey) + "\n",
+         true, ""},
+        {"public key of 31 bytes",
+         "pass_phrase = 0123456789abcdef\n" + credentials + "public_key = " + std::string(kPublicKey).substr(2) + "\n",
+         false, "public_key must be 64 hexadecimal digits"},
+        {"public key with a bad digit",
+         "pass_phrase = 0123456789abcdef\n" + credentials + "public_key = " + std::string(kPublicKey).substr(1) + "x\n",
+         false, "public_key must be 64 hexadecimal digits"},
+        {"signatures switch other than yes or no",
+         "pass_phrase = 0123456789abcdef\n" + credentials + "require_signatures = 1\n", false,
+         "require_signatures must be yes or no"},
+        {"signatures required without a key",
+         "pass_phrase = 0123456789abcdef\n" + credentials + "require_signatures = yes\n", false,
+         "require_signatures = yes needs public_key"},
     };
 }
 
@@ -219,6 +242,9 @@ TEST(DeploymentFile, BothReadersTakeAndRefuseTheSameFiles)
         EXPECT_NE(generated.find(std::string("kEncipheredUserId[] = \"") + parsed.encipheredUserId + "\""),
                   std::string::npos);
         EXPECT_NE(generated.find(std::string("kEncipheredPassword[] = \"") + parsed.encipheredPassword + "\""),
+                  std::string::npos);
+        EXPECT_NE(generated.find(std::string("kPublicKeyHex[] = \"") + parsed.publicKeyHex + "\""), std::string::npos);
+        EXPECT_NE(generated.find(std::string("kRequireSignatures = ") + (parsed.requireSignatures ? "true" : "false")),
                   std::string::npos);
     }
 }
