@@ -1,0 +1,33 @@
+# Checks of an installed tree shared by the install and package tests (sourced).
+# They call fail() of the sourcing script.
+
+# check_programs_start PREFIX: every program in PREFIX/bin answers --help with exit 0
+# without a display (the updater's windows are not opened by --help).
+check_programs_start() {
+    local program
+    for program in "$1"/bin/*; do
+        QT_QPA_PLATFORM=offscreen timeout 30 "$program" --help >/dev/null 2>&1 </dev/null ||
+            fail "$(basename "$program") --help does not start from the installed tree"
+    done
+}
+
+# check_libraries_resolve PREFIX: every shared library in PREFIX/lib (and below) finds
+# every library it needs and resolves every symbol (ldd -r).
+check_libraries_resolve() {
+    local library report
+    while read -r library; do
+        report="$(ldd -r "$library" 2>&1)" || { fail "ldd -r $library failed: $report"; continue; }
+        if grep -E 'not found|undefined symbol' <<<"$report" >/dev/null; then
+            fail "$library does not resolve: $(grep -E 'not found|undefined symbol' <<<"$report" | head -3)"
+        fi
+    done < <(find "$1/lib" -name '*.so*' -type f)
+}
+
+# check_link_host_finds_its_library PREFIX: netlinker-host loads libnetlinker.so from the
+# installed tree (and so gets as far as the port it is given).
+check_link_host_finds_its_library() {
+    local errors
+    errors="$(timeout 10 "$1/bin/netlinker-host" /dev/kit-no-such-port 1 2>&1 >/dev/null)" || true
+    [[ "$errors" == *"cannot open /dev/kit-no-such-port"* ]] ||
+        fail "netlinker-host does not load its library from the installed tree: $errors"
+}
