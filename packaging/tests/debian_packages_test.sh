@@ -6,12 +6,8 @@
 # usage: debian_packages_test.sh BUILD_DIR
 set -euo pipefail
 build="$1"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-root="$scratch/root"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "${BASH_SOURCE[0]}")/tree_checks.sh"
+root="$scratch/root"
 
 if ! (cd "$build" && cpack --config CPackConfig.cmake -B "$scratch/packages") >"$scratch/cpack.log" 2>&1; then
     cat "$scratch/cpack.log"
@@ -56,8 +52,4 @@ check_link_host_finds_its_library "$root/usr"
 page="$(MANPATH="$root/usr/share/man" man -w torvik-pack 2>/dev/null)" || true
 [[ "$page" == "$root/usr/share/man/man1/torvik-pack.1"* ]] || fail "man does not find torvik-pack in the packages"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the Debian packages unpack into a working kit"
+finish "the Debian packages unpack into a working kit"

@@ -6,12 +6,8 @@
 # usage: installed_tree_test.sh BUILD_DIR HOST_SOURCE_DIR
 set -euo pipefail
 build="$1" host_source="$2"
-scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-prefix="$scratch/prefix"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 source "$(dirname "${BASH_SOURCE[0]}")/tree_checks.sh"
+prefix="$scratch/prefix"
 
 cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; exit 1; }
 
@@ -73,8 +69,4 @@ done
 [[ "$(MANPATH="$prefix/share/man" MANWIDTH=80 man torvik-pack 2>/dev/null)" == *"TORVIK-PACK CREATE"* ]] ||
     fail "the manual page of torvik-pack does not describe its create command"
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "the installed tree is complete, and a host builds and runs against it"
+finish "the installed tree is complete, and a host builds and runs against it"

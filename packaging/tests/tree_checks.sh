@@ -1,5 +1,19 @@
-# Checks of an installed tree shared by the install and package tests (sourced).
-# They call fail() of the sourcing script.
+# Checks of an installed tree shared by the install and package tests (sourced): a scratch
+# folder removed on exit, failures counted as they are found and reported at the end.
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# finish SUCCESS_TEXT: exits 1 after any failure, else says SUCCESS_TEXT.
+finish() {
+    if ((failures > 0)); then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "$1"
+}
 
 # check_programs_start PREFIX: every program in PREFIX/bin answers --help with exit 0
 # without a display (the updater's windows are not opened by --help).
