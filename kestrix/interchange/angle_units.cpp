@@ -1,4 +1,4 @@
-#include "interchange/angle_units.h"
+#include "kestrix/interchange/angle_units.h"
 
 namespace kestrix::interchange {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
 namespace kestrix::interchange {
 

@@ -1,6 +1,6 @@
-// Built with the extractor's include folder ahead of the reader library's: both have a
-// "core/minutia.h", and the extractor's headers mean their own (see CMakeLists.txt).
-#include "interchange/extractor_conversion.h"
+// Built with the extractor's folder on the include path and not the reader library's: both
+// have a "core/minutia.h", and here it is the extractor's (see CMakeLists.txt).
+#include "kestrix/interchange/extractor_conversion.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -8,7 +8,7 @@
 
 #include "core/geometry.h"
 #include "core/minutia.h"
-#include "interchange/angle_units.h"
+#include "kestrix/interchange/angle_units.h"
 #include "minutiae/minutia_detection.h"
 #include "minutiae/minutia_selection.h"
 #include "template/template_cipher.h"

@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "interchange/minutiae_record.h"
-#include "interchange/view_description.h"
+#include "kestrix/interchange/minutiae_record.h"
+#include "kestrix/interchange/view_description.h"
 
 namespace kestrix::interchange {
 

@@ -1,4 +1,4 @@
-#include "interchange/kit_conversion.h"
+#include "kestrix/interchange/kit_conversion.h"
 
 #include <algorithm>
 #include <numeric>
@@ -7,7 +7,7 @@
 #include "core/image_geometry.h"
 #include "core/template_words.h"
 #include "extract/template_builder.h"
-#include "interchange/angle_units.h"
+#include "kestrix/interchange/angle_units.h"
 
 namespace kestrix::interchange {
 namespace {

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "core/template_layout.h"
-#include "interchange/kit_templates.h"
-#include "interchange/minutiae_record.h"
-#include "interchange/view_description.h"
+#include "kestrix/interchange/kit_templates.h"
+#include "kestrix/interchange/minutiae_record.h"
+#include "kestrix/interchange/view_description.h"
 
 namespace kestrix::interchange {
 

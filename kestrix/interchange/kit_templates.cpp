@@ -1,4 +1,4 @@
-#include "interchange/kit_templates.h"
+#include "kestrix/interchange/kit_templates.h"
 
 #include <algorithm>
 #include <iomanip>

@@ -1,6 +1,6 @@
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
-#include "interchange/record_layout.h"
+#include "kestrix/interchange/record_layout.h"
 
 namespace kestrix::interchange {
 

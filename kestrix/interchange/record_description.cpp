@@ -1,11 +1,11 @@
-#include "interchange/record_description.h"
+#include "kestrix/interchange/record_description.h"
 
 #include <array>
 #include <cmath>
 #include <iomanip>
 #include <sstream>
 
-#include "interchange/angle_units.h"
+#include "kestrix/interchange/angle_units.h"
 
 namespace kestrix::interchange {
 

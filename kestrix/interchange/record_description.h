@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
 namespace kestrix::interchange {
 

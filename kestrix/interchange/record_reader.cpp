@@ -1,4 +1,4 @@
-#include "interchange/record_reader.h"
+#include "kestrix/interchange/record_reader.h"
 
 #include <array>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/bytes/byte_order.h"
-#include "interchange/record_layout.h"
+#include "kestrix/interchange/record_layout.h"
 
 namespace kestrix::interchange {
 namespace {

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
 namespace kestrix::interchange {
 

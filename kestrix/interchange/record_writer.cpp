@@ -1,11 +1,11 @@
-#include "interchange/record_writer.h"
+#include "kestrix/interchange/record_writer.h"
 
 #include <cstdint>
 #include <utility>
 
 #include "base/bytes/byte_order.h"
-#include "interchange/record_layout.h"
-#include "interchange/record_reader.h"
+#include "kestrix/interchange/record_layout.h"
+#include "kestrix/interchange/record_reader.h"
 
 namespace kestrix::interchange {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
 namespace kestrix::interchange {
 

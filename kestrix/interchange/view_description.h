@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
 namespace kestrix::interchange {
 

@@ -21,12 +21,12 @@
 #include "base/image/image_files.h"
 #include "base/platform/files.h"
 #include "core/template_words.h"
-#include "interchange/extractor_conversion.h"
-#include "interchange/kit_conversion.h"
-#include "interchange/kit_templates.h"
-#include "interchange/record_description.h"
-#include "interchange/record_reader.h"
-#include "interchange/record_writer.h"
+#include "kestrix/interchange/extractor_conversion.h"
+#include "kestrix/interchange/kit_conversion.h"
+#include "kestrix/interchange/kit_templates.h"
+#include "kestrix/interchange/record_description.h"
+#include "kestrix/interchange/record_reader.h"
+#include "kestrix/interchange/record_writer.h"
 #include "tools/record_picture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "interchange/angle_units.h"
+#include "kestrix/interchange/angle_units.h"
 
 namespace kestrix::tools {
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "base/image/images.h"
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
 namespace kestrix::tools {
 

@@ -23,9 +23,9 @@
 #include "fpsynth/dataset.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
-#include "interchange/kit_conversion.h"
-#include "interchange/record_reader.h"
-#include "interchange/record_writer.h"
+#include "kestrix/interchange/kit_conversion.h"
+#include "kestrix/interchange/record_reader.h"
+#include "kestrix/interchange/record_writer.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "core/minutia.h"
 #include "core/template_words.h"
-#include "interchange/extractor_conversion.h"
-#include "interchange/kit_conversion.h"
-#include "interchange/kit_templates.h"
-#include "interchange/record_reader.h"
-#include "interchange/record_writer.h"
+#include "kestrix/interchange/extractor_conversion.h"
+#include "kestrix/interchange/kit_conversion.h"
+#include "kestrix/interchange/kit_templates.h"
+#include "kestrix/interchange/record_reader.h"
+#include "kestrix/interchange/record_writer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Directions of the reader library and the extractor in the records' angle units and back.
 
-#include "interchange/angle_units.h"
+#include "kestrix/interchange/angle_units.h"
 
 #include <gtest/gtest.h>
 

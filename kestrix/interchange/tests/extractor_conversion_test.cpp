@@ -1,7 +1,7 @@
 // The extractor's templates through both record formats and back, on templates the
 // extractor makes of synthetic prints and on plain templates laid out by its own code.
 
-#include "interchange/extractor_conversion.h"
+#include "kestrix/interchange/extractor_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "fpsynth/dataset.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
-#include "interchange/record_reader.h"
-#include "interchange/record_writer.h"
-#include "interchange/tests/independent_reader.h"
+#include "kestrix/interchange/record_reader.h"
+#include "kestrix/interchange/record_writer.h"
+#include "kestrix/interchange/tests/independent_reader.h"
 #include "template/template_cipher.h"
 #include "template/template_format.h"
 #include "template/template_reader.h"

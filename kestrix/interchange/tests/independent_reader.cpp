@@ -1,9 +1,9 @@
-#include "interchange/tests/independent_reader.h"
+#include "kestrix/interchange/tests/independent_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "interchange/record_reader.h"
-#include "interchange/record_writer.h"
+#include "kestrix/interchange/record_reader.h"
+#include "kestrix/interchange/record_writer.h"
 
 namespace kestrix::interchange::testing {
 

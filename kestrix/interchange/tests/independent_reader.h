@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "interchange/minutiae_record.h"
+#include "kestrix/interchange/minutiae_record.h"
 
 namespace kestrix::interchange::testing {
 

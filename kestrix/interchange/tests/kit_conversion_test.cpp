@@ -1,7 +1,7 @@
 // The reader library's templates through both record formats and back, the rules that
 // bring another system's views into the reader's image, and templates refused when damaged.
 
-#include "interchange/kit_conversion.h"
+#include "kestrix/interchange/kit_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@
 #include "fpsynth/dataset.h"
 #include "fpsynth/impression.h"
 #include "fpsynth/master.h"
-#include "interchange/record_reader.h"
-#include "interchange/record_writer.h"
-#include "interchange/tests/independent_reader.h"
+#include "kestrix/interchange/record_reader.h"
+#include "kestrix/interchange/record_writer.h"
+#include "kestrix/interchange/tests/independent_reader.h"
 #include "testing/record_check.h"
 
 namespace kestrix::interchange {

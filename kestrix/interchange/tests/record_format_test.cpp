@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "interchange/minutiae_record.h"
-#include "interchange/record_reader.h"
-#include "interchange/record_writer.h"
-#include "interchange/tests/independent_reader.h"
+#include "kestrix/interchange/minutiae_record.h"
+#include "kestrix/interchange/record_reader.h"
+#include "kestrix/interchange/record_writer.h"
+#include "kestrix/interchange/tests/independent_reader.h"
 
 namespace kestrix::interchange {
 namespace {
