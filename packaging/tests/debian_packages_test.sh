@@ -49,6 +49,7 @@ done
 check_programs_start "$root/usr"
 check_libraries_resolve "$root/usr"
 check_link_host_finds_its_library "$root/usr"
+check_python_module "$root/usr"
 page="$(MANPATH="$root/usr/share/man" man -w torvik-pack 2>/dev/null)" || true
 [[ "$page" == "$root/usr/share/man/man1/torvik-pack.1"* ]] || fail "man does not find torvik-pack in the packages"
 

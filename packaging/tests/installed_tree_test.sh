@@ -36,6 +36,7 @@ done
 check_programs_start "$prefix"
 check_libraries_resolve "$prefix"
 check_link_host_finds_its_library "$prefix"
+check_python_module "$prefix"
 
 # Nothing internal: no static libraries, test support, generators or other folders' headers.
 internal="$(cd "$prefix" && find . \( -name '*.a' -o -name '*test*' -o -name '*generate*' -o -name 'fpsynth*' \

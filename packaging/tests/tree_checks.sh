@@ -26,7 +26,8 @@ check_programs_start() {
 }
 
 # check_libraries_resolve PREFIX: every shared library in PREFIX/lib (and below) finds
-# every library it needs and resolves every symbol (ldd -r).
+# every library it needs and resolves every symbol (ldd -r). Python modules take their
+# interpreter's symbols when imported: check_python_module tries them.
 check_libraries_resolve() {
     local library report
     while read -r library; do
@@ -34,7 +35,7 @@ check_libraries_resolve() {
         if grep -E 'not found|undefined symbol' <<<"$report" >/dev/null; then
             fail "$library does not resolve: $(grep -E 'not found|undefined symbol' <<<"$report" | head -3)"
         fi
-    done < <(find "$1/lib" -name '*.so*' -type f)
+    done < <(find "$1/lib" -path '*/python3*' -prune -o -name '*.so*' -type f -print)
 }
 
 # check_link_host_finds_its_library PREFIX: netlinker-host loads libnetlinker.so from the
@@ -44,4 +45,16 @@ check_link_host_finds_its_library() {
     errors="$(timeout 10 "$1/bin/netlinker-host" /dev/kit-no-such-port 1 2>&1 >/dev/null)" || true
     [[ "$errors" == *"cannot open /dev/kit-no-such-port"* ]] ||
         fail "netlinker-host does not load its library from the installed tree: $errors"
+}
+
+# check_python_module PREFIX: the system's python3 imports the runtime's module from the
+# tree and parses with the tree's runtime and grammars, through the installed example.
+check_python_module() {
+    local labels
+    printf '{"kit": [1, 2]}\n' >"$scratch/sample.json"
+    labels="$(PYTHONPATH="$1/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 \
+            "$1/share/doc/torvik-kit/examples/lxra101/print_labels.py" \
+            "$1/share/lxra101/grammars/json.GMR" "$scratch/sample.json" 2>&1)" || true
+    [[ "$labels" == *$'document\nobject\nmember\nstring\narray\nnumber\nnumber'* ]] ||
+        fail "the Python module does not parse with the tree's runtime: $labels"
 }
