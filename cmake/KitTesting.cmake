@@ -57,6 +57,7 @@ function(kit_user_program target)
   endif()
   set_property(GLOBAL APPEND PROPERTY KIT_USER_PROGRAMS "${target}")
   set_property(GLOBAL PROPERTY KIT_USER_PROGRAM_${target} "$<TARGET_FILE:${target}>\t${own}\t${commands}")
+  set_property(GLOBAL PROPERTY KIT_USER_PROGRAM_COMMANDS_${target} ${arg_COMMANDS})
 endfunction()
 
 # After every program is declared: the list the convention test reads, one line a program

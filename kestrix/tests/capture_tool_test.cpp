@@ -73,9 +73,10 @@ TEST(CaptureTool, WithoutAReaderSaysSoAndWritesNothing)
 
 TEST(CaptureTool, WithTheVirtualReaderLibraryMissingSaysWhichFileAndFindsNoReader)
 {
-    // The reader library alone in a folder, found there before the build's own copy.
+    // The reader library alone in a folder, under the name the program asks the loader for,
+    // found there before the build's own copy.
     kit::testing::ScratchFolder folder;
-    std::filesystem::copy_file(KESTRIX_LIBRARY_PATH, folder.Path("libKestrixDLL.so"));
+    std::filesystem::copy_file(KESTRIX_LIBRARY_PATH, folder.Path(KESTRIX_LIBRARY_SONAME));
     const kit::testing::ProgramRun run =
         Capture({folder.Path("x.pgm")}, {{"KESTRIX_VIRTUAL_READER", "1"}, {"LD_LIBRARY_PATH", folder.Folder()}});
     EXPECT_EQ(run.exitCode, 1);

@@ -69,12 +69,18 @@ std::string Load(const std::string& path, LinkFunctions& link)
     return {};
 }
 
-// A library of the kit, beside this program.
+// A library of the kit: beside this program (the build tree, an application folder), or
+// else by its name alone, which the loader looks for in this program's run path (../lib
+// of an installed tree) and the system's library folders.
 std::string Beside(const char* name)
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? name : (self.parent_path() / name).string();
+    if (error) {
+        return name;
+    }
+    const std::filesystem::path beside = self.parent_path() / name;
+    return std::filesystem::exists(beside, error) ? beside.string() : name;
 }
 
 }  // namespace
