@@ -12,10 +12,12 @@
 #include "lxra101/listeners.h"
 #include "lxra101/lx_parser.h"
 #include "support/parse_fixture.h"
+#include "support/posted_errors.h"
 
 namespace {
 
 using lxra::testing::LoadedGrammar;
+using lxra::testing::PostedPlaces;
 using lxra::testing::Shape;
 
 std::vector<char> Compiled(const std::string& source)
@@ -269,6 +271,142 @@ const Construct kConstructs[] = {
 
 INSTANTIATE_TEST_SUITE_P(Notation, ParsedConstruct, testing::ValuesIn(kConstructs),
                          [](const testing::TestParamInfo<Construct>& info) { return info.param.name; });
+
+// The constructs that check what was parsed or recover from what was not: besides the
+// tree, every error and warning posted, with its place, its constraint id and its
+// description.
+struct CheckedInput {
+    std::string text;
+    std::string shape;                     // as lxra::testing::Shape prints the tree
+    std::vector<std::string> posted = {};  // as lxra::testing::PostedPlaces writes them
+};
+
+struct CheckedConstruct {
+    const char* name;
+    const char* rules;  // the declarations of grammar g, whose start symbol is s
+    std::vector<CheckedInput> inputs;
+};
+
+void PrintTo(const CheckedConstruct& c, std::ostream* out)
+{
+    *out << c.rules;
+}
+
+class CheckedParse : public testing::TestWithParam<CheckedConstruct> {};
+
+TEST_P(CheckedParse, GivesTheExpectedTreesAndReports)
+{
+    const CheckedConstruct& c = GetParam();
+    LoadedGrammar g(Compiled(std::string("grammar g {\nstart s;\n") + c.rules + "\n}"));
+    for (const CheckedInput& input : c.inputs) {
+        SCOPED_TRACE("input '" + input.text + "'");
+        const auto tree = g.Parse(input.text, nullptr, kParseInputMustEnd);
+        ASSERT_NE(tree, nullptr);
+        EXPECT_EQ(Shape(*tree), input.shape);
+        EXPECT_EQ(PostedPlaces(g.Api()), input.posted);
+    }
+}
+
+const CheckedConstruct kCheckedConstructs[] = {
+    // A failing condition fails where it stands (the parse ends at the furthest failure)
+    // or, in warning mode, passes with 1007 at the end of the last match and its id.
+    {"ConstraintInErrorMode",
+     R"(s = identifier @constraint @compare('#value', '"ok"', ==);)",
+     {{"ok", "Parse Tree 0+2 (s 0+2 (identifier 0+2 'ok'))"}, {"no", "Parse Tree 0+0 (s 0+0)", {"1005@2+1"}}}},
+    {"ConstraintInWarningMode",
+     R"(s = identifier @constraint (@compare('#warn', '7', ==) @compare('#value', '"ok"', ==));)",
+     {{"ok", "Parse Tree 0+2 (s 0+2 (identifier 0+2 'ok'))"},
+      {"no", "Parse Tree 0+2 (s 0+2 (identifier 0+2 'no'))", {"1007@2+0 id 7"}}}},
+    {"CompareNodeWithLastMatch",
+     R"(s = tag "/" name @compare('^s.tag', '#', ==); tag = identifier; name = identifier;)",
+     {{"a/a", "Parse Tree 0+3 (s 0+3 (tag 0+1 (identifier 0+1 'a'), \"/\" 1+1, name 2+1 (identifier 2+1 'a')))"},
+      {"a/b", "Parse Tree 0+0 (s 0+0)", {"1005@3+1"}}}},
+    {"CompareNotEqual",
+     R"(s = tag "/" name @compare('^s.tag', '#', !=); tag = identifier; name = identifier;)",
+     {{"a/b", "Parse Tree 0+3 (s 0+3 (tag 0+1 (identifier 0+1 'a'), \"/\" 1+1, name 2+1 (identifier 2+1 'b')))"},
+      {"a/a", "Parse Tree 0+0 (s 0+0)", {"1005@3+1"}}}},
+    {"Exists",
+     R"(s = (flag | @null) "x" @exists('^s.flag'); flag = "-";)",
+     {{"- x", "Parse Tree 0+3 (s 0+3 (flag 0+1 (\"-\" 0+1), \"x\" 2+1))"},
+      {"x", "Parse Tree 0+0 (s 0+0)", {"1005@1+1"}}}},
+    {"CompareWithNull",
+     R"(s = (flag | @null) "x" @compare('^s.flag', 'NULL', ==); flag = "-";)",
+     {{"x", "Parse Tree 0+1 (s 0+1 (\"x\" 0+1))"}, {"- x", "Parse Tree 0+0 (s 0+0)", {"1005@3+1"}}}},
+    // The body must (all) or must not (notall) match the whole text of an earlier match;
+    // the check leaves no nodes.
+    {"ProductionOfTheLastMatch",
+     R"(s = identifier @production('#VALUE', all) ("a".."z"+);)",
+     {{"abc", "Parse Tree 0+3 (s 0+3 (identifier 0+3 'abc'))"}, {"ab1", "Parse Tree 0+0 (s 0+0)", {"1005@3+1"}}}},
+    {"ProductionNotOfAllOfIt",
+     R"(s = identifier @production('#VALUE', notall) ("a".."z"+);)",
+     {{"ab1", "Parse Tree 0+3 (s 0+3 (identifier 0+3 'ab1'))"}, {"abc", "Parse Tree 0+0 (s 0+0)", {"1005@3+1"}}}},
+    {"ProductionOfANode",
+     R"(s = key "=" numeric @production('^s.key', all) @nocase "id"; key = identifier;)",
+     {{"ID = 1", "Parse Tree 0+6 (s 0+6 (key 0+2 (identifier 0+2 'ID'), \"=\" 3+1, numeric 5+1 '1'))"},
+      {"idx = 1", "Parse Tree 0+0 (s 0+0)", {"1005@7+1"}}}},
+    // A warning 1700 with its description where the mark matches, empty or not.
+    {"ErrorMarkMatchingNothing",
+     R"(s = "a" (";" | @error("missing ';'") @null) "b";)",
+     {{"a ; b", "Parse Tree 0+5 (s 0+5 (\"a\" 0+1, \";\" 2+1, \"b\" 4+1))"},
+      {"a b", "Parse Tree 0+3 (s 0+3 (\"a\" 0+1, \"b\" 2+1))", {"1700@1+0 'missing ';''"}}}},
+    {"ErrorMarkOnWhatMatches",
+     R"(s = (@error("old keyword") "var" | @error "const" | "let") identifier;)",
+     {{"let x", "Parse Tree 0+5 (s 0+5 (\"let\" 0+3, identifier 4+1 'x'))"},
+      {"var x", "Parse Tree 0+5 (s 0+5 (\"var\" 0+3, identifier 4+1 'x'))", {"1700@0+3 'old keyword'"}},
+      {"const x", "Parse Tree 0+7 (s 0+7 (\"const\" 0+5, identifier 6+1 'x'))", {"1700@0+5"}}}},
+    // After the mark, a failing item resynchronises at the next item that matches: the
+    // terms skipped to are reported (1703 nothing skipped, 1702 the failed item's place
+    // taken by other text, 1701 text skipped to a later term), a missing end is reported
+    // with what matched kept, and an item before the mark fails the statement as always.
+    {"RecoveryAtSynchronisationTerms",
+     R"(s = stmt+; stmt = ^"let" @recover identifier "=" numeric ^";";)",
+     {{"let a = 1; let b = 2;",
+       "Parse Tree 0+21 (s 0+21 ({stmt} 0+21 (stmt 0+10 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, numeric 8+1 '1', "
+       "\";\" 9+1), stmt 11+10 (\"let\" 11+3, identifier 15+1 'b', \"=\" 17+1, numeric 19+1 '2', \";\" 20+1))))"},
+      {"let a = ; let b = 2;",
+       "Parse Tree 0+20 (s 0+20 ({stmt} 0+20 (stmt 0+9 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, \";\" 8+1), stmt "
+       "10+10 (\"let\" 10+3, identifier 14+1 'b', \"=\" 16+1, numeric 18+1 '2', \";\" 19+1))))",
+       {"1703@8+1"}},
+      {"let a = 1 2; let b = 2;",
+       "Parse Tree 0+23 (s 0+23 ({stmt} 0+23 (stmt 0+12 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, numeric 8+1 '1', "
+       "\";\" 11+1), stmt 13+10 (\"let\" 13+3, identifier 17+1 'b', \"=\" 19+1, numeric 21+1 '2', \";\" 22+1))))",
+       {"1702@10+1"}},
+      {"let a = x; let b = 2;",
+       "Parse Tree 0+21 (s 0+21 ({stmt} 0+21 (stmt 0+10 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, \";\" 9+1), stmt "
+       "11+10 (\"let\" 11+3, identifier 15+1 'b', \"=\" 17+1, numeric 19+1 '2', \";\" 20+1))))",
+       {"1701@8+1"}},
+      {"let a = 1",
+       "Parse Tree 0+9 (s 0+9 ({stmt} 0+9 (stmt 0+9 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, numeric 8+1 '1'))))",
+       {"1703@9+1"}},
+      {"lat a = 1;", "Parse Tree 0+0 (s 0+0)", {"1005@0+1"}}}},
+    // The rule recovery enters, written out.
+    {"ResynchronisingRule",
+     R"(<SYNCHRONIZING> = @resync; s = stmt+; stmt = ^"let" @recover identifier "=" numeric ^";";)",
+     {{"let a = x; let b = 2;",
+       "Parse Tree 0+21 (s 0+21 ({stmt} 0+21 (stmt 0+10 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, \";\" 9+1), stmt "
+       "11+10 (\"let\" 11+3, identifier 15+1 'b', \"=\" 17+1, numeric 19+1 '2', \";\" 20+1))))",
+       {"1701@8+1"}}}},
+    // With expected-term warnings, a missing item is reported and passed over.
+    {"ExpectedTermsReportedMissing",
+     R"(s = @expect ("let" @recover identifier "=" numeric ";");)",
+     {{"let a = 1;",
+       "Parse Tree 0+10 (s 0+10 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, numeric 8+1 '1', \";\" 9+1))"},
+      {"let a 1;",
+       "Parse Tree 0+8 (s 0+8 (\"let\" 0+3, identifier 4+1 'a', numeric 6+1 '1', \";\" 7+1))",
+       {"1703@6+1"}},
+      {"let a = 1",
+       "Parse Tree 0+9 (s 0+9 (\"let\" 0+3, identifier 4+1 'a', \"=\" 6+1, numeric 8+1 '1'))",
+       {"1703@9+1"}}}},
+    // A term list tries the first terms of what follows: x (of x y) and z.
+    {"TermListOfWhatComesNext",
+     R"(<TERMLIST> = @termlist; s = "a" next tail; next = @symbol('"LX_NEXT_TERM"'); tail = "x" "y" | "z";)",
+     {{"a x x y", "Parse Tree 0+7 (s 0+7 (\"a\" 0+1, next 2+1 (\"x\" 2+1), tail 4+3 (\"x\" 4+1, \"y\" 6+1)))"},
+      {"a z z", "Parse Tree 0+5 (s 0+5 (\"a\" 0+1, next 2+1 (\"z\" 2+1), tail 4+1 (\"z\" 4+1)))"},
+      {"a y x y", "Parse Tree 0+0 (s 0+0)", {"1005@2+1"}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Notation, CheckedParse, testing::ValuesIn(kCheckedConstructs),
+                         [](const testing::TestParamInfo<CheckedConstruct>& info) { return info.param.name; });
 
 // Names in nested grammars: a rule of another grammar seen through a 'use' path makes a
 // node like a rule of one's own; a dotted reference makes none (its production's nodes
