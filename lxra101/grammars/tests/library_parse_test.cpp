@@ -3,8 +3,8 @@
 // then the samples that come with each grammar against what they hold.
 //
 // The statement language's recovery (reporting a faulty statement and resuming after
-// it, broken.stm) waits for the parser's error recovery; what is tested here parses
-// without it.
+// it, broken.stm) is tested through lxra parse in lxra_tool_tests; what is tested here
+// parses without it.
 
 #include <gtest/gtest.h>
 
